@@ -1,0 +1,56 @@
+#pragma once
+// core::Bundle: a folder of resources. The main bundle is the app's resources folder, found as
+// "resources" beside the executable or one of its parent folders (the build tree), unless
+// setMainBundlePath() or $ZORBEL_RESOURCES names it. A sub-bundle ("KeluBrimble.bundle") is a folder
+// inside it. Lookups answer absolute paths, or nothing when there is no such file.
+//
+// Strings tables live in "<lang>.lproj/<Table>.strings" (the old-style "key" = "value"; format, or a
+// property list); a lookup tries each preferred language of the device, then "en", then "Base".
+
+#include "core/Value.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+class Bundle {
+public:
+    static std::shared_ptr<Bundle> main();
+    static void setMainBundlePath(std::filesystem::path path);
+    // A bundle for an existing folder; nothing when the folder does not exist.
+    static std::shared_ptr<Bundle> open(std::filesystem::path const& path);
+
+    explicit Bundle(std::filesystem::path path);
+
+    std::filesystem::path const& resourcePath() const { return m_path; }
+
+    // "intro" + "m4v" finds "intro.m4v"; an empty type looks for the name as it stands.
+    std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type) const;
+    // The exact file name ("bord.png"), also a relative path inside the bundle.
+    std::optional<std::filesystem::path> pathForFile(std::string_view fileName) const;
+    // The whole file; nothing when it cannot be read.
+    std::optional<std::string> readFile(std::string_view fileName) const;
+
+    // "Info.plist" of the bundle, or an empty dictionary.
+    Value const& infoDictionary() const;
+    // Localized text of `key` in `table`; `fallback` (or the key when empty) when there is none.
+    std::string localizedString(std::string_view key, std::string_view table, std::string_view fallback = {}) const;
+
+private:
+    std::filesystem::path m_path;
+    mutable std::mutex m_lock;
+    mutable std::optional<Value> m_info;
+    mutable std::map<std::string, Value::Dictionary, std::less<>> m_tables; // "lang/Table" -> strings
+};
+
+// Parses a strings file ("key" = "value"; with /* */ and // comments, \" \\ \n \t \U escapes, or a
+// property list dictionary). Nothing for text that is neither.
+std::optional<Value::Dictionary> parseStringsFile(std::string_view text);
+
+} // namespace core

@@ -1,0 +1,69 @@
+#pragma once
+// core::UserDefaults: the settings store. Two domains: registered defaults (in memory, never written)
+// and the persistent domain (an XML property list file). Reads look in the persistent domain first,
+// then the registered one. Thread-safe.
+//
+// The file is read when the store is made; synchronize() writes it atomically (a temporary file in the
+// same folder, then rename), and the standard store also synchronises at exit. A store file that cannot
+// be read as a dictionary is renamed aside ("<name>.corrupt-<n>"), a system log line says so, and the
+// store starts empty.
+
+#include "core/Value.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+class UserDefaults {
+public:
+    // The app's store: "<config dir>/<app id>/defaults.plist" where the config dir is
+    // $XDG_CONFIG_HOME or ~/.config, unless setStandardDirectory() named another folder first.
+    static UserDefaults& standard();
+    // For tests and the headless host: the folder of the standard store, before its first use.
+    static void setStandardDirectory(std::filesystem::path directory);
+    // Makes the standard store again from its file (the headless host's restart).
+    static void resetStandard();
+
+    explicit UserDefaults(std::filesystem::path file);
+    ~UserDefaults();
+
+    void registerDefaults(Value::Dictionary const& defaults);
+
+    std::optional<Value> objectForKey(std::string_view key) const;
+    bool boolForKey(std::string_view key) const;             // absent: false
+    std::int64_t integerForKey(std::string_view key) const;  // absent: 0
+    double doubleForKey(std::string_view key) const;         // absent: 0
+    std::optional<std::string> stringForKey(std::string_view key) const;
+
+    void setObject(std::string_view key, Value value);
+    void setBool(std::string_view key, bool value) { setObject(key, Value(value)); }
+    void setInteger(std::string_view key, std::int64_t value) { setObject(key, Value(value)); }
+    void setDouble(std::string_view key, double value) { setObject(key, Value(value)); }
+    void setString(std::string_view key, std::string value) { setObject(key, Value(std::move(value))); }
+    void removeObjectForKey(std::string_view key);
+
+    // Every key of every domain, the persistent domain winning.
+    Value::Dictionary dictionaryRepresentation() const;
+    // Only the persistent domain.
+    Value::Dictionary persistentDomain() const;
+
+    // Writes the persistent domain if it changed; answers whether the file is current.
+    bool synchronize();
+
+    std::filesystem::path const& file() const { return m_file; }
+
+private:
+    void load();
+
+    mutable std::mutex m_lock;
+    std::filesystem::path m_file;
+    Value::Dictionary m_registered;
+    Value::Dictionary m_persistent;
+    bool m_dirty = false;
+};
+
+} // namespace core
