@@ -1,6 +1,12 @@
 #pragma once
 // core::PropertyList: property lists (XML or binary) to Value and back, through libplist.
-// Reading detects the format; anything that is not a property list answers nothing.
+// Reading detects the format; anything that is not a property list answers nothing, and so does a
+// list nested deeper than kMaxDepth arrays and dictionaries (the parser underneath recurses, so a
+// hostile file could otherwise exhaust the stack).
+// Booleans, integers, reals, texts, data, dates (seconds since the reference date, exact in binary
+// lists, whole seconds in XML as the format writes them), arrays and dictionaries map one to one.
+// A property list has no null: null members are left out when writing, and a null root writes
+// an empty text or no bytes.
 
 #include "core/Value.h"
 
@@ -9,6 +15,8 @@
 #include <string>
 
 namespace core::PropertyList {
+
+inline constexpr int kMaxDepth = 512;
 
 std::optional<Value> parse(Value::Bytes const& bytes);
 std::optional<Value> parse(std::string_view bytes);

@@ -1,0 +1,482 @@
+#include "core/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace core::PropertyList {
+
+namespace {
+
+struct PlistDeleter {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+struct MallocDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+constexpr std::string_view kBinaryMagic = "bplist00";
+constexpr std::size_t kTrailerSize = 32;
+
+std::uint64_t readBigEndian(std::string_view bytes, std::size_t offset, std::size_t width)
+{
+    std::uint64_t result = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        result = (result << 8) | std::uint8_t(bytes[offset + i]);
+    return result;
+}
+
+// Nesting check of a binary list before libplist sees it. The object graph is walked without
+// recursion; shared objects are measured once, and a reference cycle or a malformed table rejects
+// the input (libplist would refuse such a table too).
+class BinaryNestingCheck {
+public:
+    explicit BinaryNestingCheck(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool isWithin(int limit)
+    {
+        if (m_bytes.size() < kBinaryMagic.size() + kTrailerSize)
+            return false;
+        std::size_t trailer = m_bytes.size() - kTrailerSize;
+        m_offsetSize = std::uint8_t(m_bytes[trailer + 6]);
+        m_referenceSize = std::uint8_t(m_bytes[trailer + 7]);
+        m_objectCount = readBigEndian(m_bytes, trailer + 8, 8);
+        std::uint64_t top = readBigEndian(m_bytes, trailer + 16, 8);
+        m_tableOffset = readBigEndian(m_bytes, trailer + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_referenceSize < 1 || m_referenceSize > 8)
+            return false;
+        if (m_tableOffset >= trailer || m_objectCount == 0 || top >= m_objectCount
+            || m_objectCount > (trailer - m_tableOffset) / m_offsetSize)
+            return false;
+
+        enum : std::uint8_t { Unvisited, Open, Done };
+        std::vector<std::uint8_t> state(m_objectCount, Unvisited);
+        std::vector<std::uint32_t> height(m_objectCount, 0);
+        struct Frame {
+            std::uint64_t object;
+            std::vector<std::uint64_t> children;
+            std::size_t next = 0;
+            std::uint32_t tallest = 0;
+        };
+        std::vector<Frame> stack;
+
+        auto open = [&](std::uint64_t object) -> bool {
+            Frame frame { object, {} };
+            bool isContainer = false;
+            if (!children(object, frame.children, isContainer))
+                return false;
+            if (!isContainer) {
+                state[object] = Done;
+                return true;
+            }
+            if (stack.size() >= std::size_t(limit))
+                return false;
+            state[object] = Open;
+            stack.push_back(std::move(frame));
+            return true;
+        };
+
+        if (!open(top))
+            return false;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.children.size()) {
+                std::uint32_t own = frame.tallest + 1;
+                state[frame.object] = Done;
+                height[frame.object] = own;
+                stack.pop_back();
+                if (!stack.empty())
+                    stack.back().tallest = std::max(stack.back().tallest, own);
+                continue;
+            }
+            std::uint64_t child = frame.children[frame.next++];
+            if (state[child] == Open)
+                return false;
+            if (state[child] == Done) {
+                if (stack.size() + height[child] > std::size_t(limit))
+                    return false;
+                frame.tallest = std::max(frame.tallest, height[child]);
+                continue;
+            }
+            if (!open(child))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // The references an object holds; false when the object or its references lie outside the data.
+    bool children(std::uint64_t object, std::vector<std::uint64_t>& out, bool& isContainer) const
+    {
+        std::uint64_t offset = readBigEndian(m_bytes, m_tableOffset + object * m_offsetSize, m_offsetSize);
+        std::size_t end = m_bytes.size() - kTrailerSize;
+        if (offset < kBinaryMagic.size() || offset >= end)
+            return false;
+        std::uint8_t marker = std::uint8_t(m_bytes[offset]);
+        std::uint8_t kind = marker >> 4;
+        isContainer = kind == 0xA || kind == 0xC || kind == 0xD;
+        if (!isContainer)
+            return true;
+        std::uint64_t count = marker & 0x0F;
+        std::uint64_t position = offset + 1;
+        if (count == 0x0F) {
+            if (position >= end)
+                return false;
+            std::uint8_t countMarker = std::uint8_t(m_bytes[position]);
+            std::size_t width = std::size_t(1) << (countMarker & 0x0F);
+            if ((countMarker >> 4) != 0x1 || width > 8 || position + 1 + width > end)
+                return false;
+            count = readBigEndian(m_bytes, position + 1, width);
+            position += 1 + width;
+        }
+        if (kind == 0xD) {
+            if (count > std::numeric_limits<std::uint64_t>::max() / 2)
+                return false;
+            count *= 2;
+        }
+        if (count > (end - position) / m_referenceSize)
+            return false;
+        out.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint64_t reference = readBigEndian(m_bytes, position + i * m_referenceSize, m_referenceSize);
+            if (reference >= m_objectCount)
+                return false;
+            out.push_back(reference);
+        }
+        return true;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_offsetSize = 0;
+    std::size_t m_referenceSize = 0;
+    std::uint64_t m_objectCount = 0;
+    std::uint64_t m_tableOffset = 0;
+};
+
+// Nesting check of an XML list before libplist sees it: counts open elements, skipping comments,
+// CDATA, processing instructions, the document type and quoted attribute values.
+bool xmlNestingIsWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    // The <plist> element itself is one level.
+    int const maxElements = limit + 1;
+    std::size_t i = 0;
+    auto skipPast = [&](std::string_view terminator) {
+        std::size_t end = text.find(terminator, i);
+        i = end == std::string_view::npos ? text.size() : end + terminator.size();
+    };
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            i += 4;
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i += 9;
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            i += 2;
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            int brackets = 0;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '[')
+                    ++brackets;
+                else if (text[i] == ']')
+                    --brackets;
+                else if (text[i] == '>' && brackets <= 0)
+                    break;
+            }
+            ++i;
+        } else if (rest.starts_with("</")) {
+            --depth;
+            i += 2;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                char c = text[j];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j >= text.size())
+                return false;
+            if (text[j - 1] != '/' && ++depth > maxElements)
+                return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
+
+// libplist's date accessors go through 32-bit seconds (1933 to 2069) and lose the sign of a negative
+// fraction, so dates travel through the binary encoding of a lone date object instead: a marker byte
+// 0x33 followed by the big-endian double of seconds since the reference date.
+constexpr std::uint8_t kDateMarker = 0x33;
+
+std::optional<double> dateSeconds(plist_t node)
+{
+    char* raw = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &raw, &length);
+    if (!raw)
+        return std::nullopt;
+    std::string_view bytes(raw, length);
+    std::optional<double> result;
+    std::size_t at = kBinaryMagic.size();
+    if (bytes.size() >= at + 9 && std::uint8_t(bytes[at]) == kDateMarker)
+        result = std::bit_cast<double>(readBigEndian(bytes, at + 1, 8));
+    plist_to_bin_free(raw);
+    return result;
+}
+
+plist_t makeDate(double seconds)
+{
+    std::string bytes(kBinaryMagic);
+    bytes += char(kDateMarker);
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(seconds);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes += char((bits >> shift) & 0xFF);
+    std::size_t tableOffset = bytes.size();
+    bytes += char(kBinaryMagic.size()); // offset of the one object
+    std::string trailer(kTrailerSize, '\0');
+    trailer[6] = 1; // offset width
+    trailer[7] = 1; // reference width
+    trailer[15] = 1; // one object; the top object is number 0
+    trailer[31] = char(tableOffset);
+    bytes += trailer;
+    plist_t node = nullptr;
+    plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &node);
+    return node;
+}
+
+// Integers are stored unsigned; a stored value above the signed range is a 16-byte integer in the
+// binary encoding, which is how a huge unsigned value differs from a negative one.
+bool isHugeUnsigned(plist_t node)
+{
+    char* raw = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &raw, &length);
+    if (!raw)
+        return false;
+    std::size_t at = kBinaryMagic.size();
+    bool huge = length > at && std::uint8_t(raw[at]) == 0x14;
+    plist_to_bin_free(raw);
+    return huge;
+}
+
+std::string takeString(char* raw)
+{
+    std::unique_ptr<char, MallocDeleter> owner(raw);
+    return raw ? std::string(raw) : std::string();
+}
+
+std::optional<Value> toValue(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+    }
+    case PLIST_UINT: {
+        std::uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) && isHugeUnsigned(node))
+            return Value(double(u));
+        return Value(std::int64_t(u));
+    }
+    case PLIST_UID: {
+        std::uint64_t u = 0;
+        plist_get_uid_val(node, &u);
+        return Value(std::int64_t(u));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return Value(d);
+    }
+    case PLIST_STRING: {
+        char* raw = nullptr;
+        plist_get_string_val(node, &raw);
+        return Value(takeString(raw));
+    }
+    case PLIST_KEY: {
+        char* raw = nullptr;
+        plist_get_key_val(node, &raw);
+        return Value(takeString(raw));
+    }
+    case PLIST_DATA: {
+        char* raw = nullptr;
+        std::uint64_t length = 0;
+        plist_get_data_val(node, &raw, &length);
+        std::unique_ptr<char, MallocDeleter> owner(raw);
+        Value::Bytes bytes;
+        if (raw)
+            bytes.assign(reinterpret_cast<std::uint8_t const*>(raw), reinterpret_cast<std::uint8_t const*>(raw) + length);
+        return Value(std::move(bytes));
+    }
+    case PLIST_DATE: {
+        auto seconds = dateSeconds(node);
+        if (!seconds)
+            return std::nullopt;
+        return Value(Date { *seconds });
+    }
+    case PLIST_ARRAY: {
+        Value::Array items;
+        std::uint32_t count = plist_array_get_size(node);
+        items.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto item = toValue(plist_array_get_item(node, i));
+            if (!item)
+                return std::nullopt;
+            items.push_back(std::move(*item));
+        }
+        return Value(std::move(items));
+    }
+    case PLIST_DICT: {
+        Value::Dictionary members;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        std::unique_ptr<void, MallocDeleter> iterOwner(iter);
+        while (true) {
+            char* rawKey = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iter, &rawKey, &item);
+            std::string key = takeString(rawKey);
+            if (!item)
+                break;
+            auto value = toValue(item);
+            if (!value)
+                return std::nullopt;
+            members.insert_or_assign(std::move(key), std::move(*value));
+        }
+        return Value(std::move(members));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Builds the libplist tree of a value; nothing for null, which a property list cannot hold.
+plist_t fromValue(Value const& value)
+{
+    switch (value.type()) {
+    case Value::Type::Null:
+        return nullptr;
+    case Value::Type::Bool:
+        return plist_new_bool(*value.asBool() ? 1 : 0);
+    case Value::Type::Integer:
+        return plist_new_uint(std::uint64_t(*value.asInteger()));
+    case Value::Type::Real:
+        return plist_new_real(*value.asReal());
+    case Value::Type::Text:
+        return plist_new_string(value.text()->c_str());
+    case Value::Type::Data: {
+        auto const& bytes = *value.data();
+        static char const empty = 0;
+        char const* start = bytes.empty() ? &empty : reinterpret_cast<char const*>(bytes.data());
+        return plist_new_data(start, bytes.size());
+    }
+    case Value::Type::Date:
+        return makeDate(value.asDate()->secondsSinceReference);
+    case Value::Type::Array: {
+        plist_t array = plist_new_array();
+        for (auto const& item : *value.array()) {
+            if (plist_t child = fromValue(item))
+                plist_array_append_item(array, child);
+        }
+        return array;
+    }
+    case Value::Type::Dictionary: {
+        plist_t dictionary = plist_new_dict();
+        for (auto const& [key, item] : *value.dictionary()) {
+            if (plist_t child = fromValue(item))
+                plist_dict_set_item(dictionary, key.c_str(), child);
+        }
+        return dictionary;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<Value> parse(std::string_view bytes)
+{
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    bool isBinary = bytes.starts_with(kBinaryMagic);
+    if (isBinary ? !BinaryNestingCheck(bytes).isWithin(kMaxDepth) : !xmlNestingIsWithin(bytes, kMaxDepth))
+        return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &raw);
+    PlistPtr root(raw);
+    if (!root)
+        return std::nullopt;
+    return toValue(root.get());
+}
+
+std::optional<Value> parse(Value::Bytes const& bytes)
+{
+    return parse(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+}
+
+std::optional<Value> readFile(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return parse(std::string_view(bytes));
+}
+
+std::string toXML(Value const& value)
+{
+    PlistPtr root(fromValue(value));
+    if (!root)
+        return {};
+    char* raw = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root.get(), &raw, &length);
+    if (!raw)
+        return {};
+    std::string text(raw, length);
+    plist_to_xml_free(raw);
+    return text;
+}
+
+Value::Bytes toBinary(Value const& value)
+{
+    PlistPtr root(fromValue(value));
+    if (!root)
+        return {};
+    char* raw = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root.get(), &raw, &length);
+    if (!raw)
+        return {};
+    Value::Bytes bytes(reinterpret_cast<std::uint8_t const*>(raw), reinterpret_cast<std::uint8_t const*>(raw) + length);
+    plist_to_bin_free(raw);
+    return bytes;
+}
+
+} // namespace core::PropertyList
