@@ -6,6 +6,7 @@
 
 #include "core/Value.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,14 @@ public:
     // Back to the facts of the environment (what a fresh process sees).
     void reset();
 
-    // Preferred languages as the environment gives them ("sv_SE.UTF-8:en" -> {"sv-SE", "en"}).
+    // Preferred languages as the environment gives them: the LANGUAGE list ("sv_SE.UTF-8:en" ->
+    // {"sv-SE", "en"}), else the locale of LC_ALL, LC_MESSAGES or LANG (the first that is set). Codesets
+    // and @modifiers are dropped. A locale of C or POSIX gives none, whatever LANGUAGE says.
     static std::vector<std::string> languagesFromEnvironment();
+    // TZ (":Europe/Stockholm", or a path into the zone database), else /etc/timezone, else the zone
+    // that /etc/localtime links to, else "UTC". The overload reads the files of another folder.
     static std::string timeZoneFromEnvironment();
+    static std::string timeZoneFromEnvironment(std::filesystem::path const& systemConfiguration);
 
 private:
     Device();
@@ -57,7 +63,8 @@ private:
     std::string m_timeZone = "UTC";
 };
 
-// The calendar year of `date` in the IANA time zone `zone` (the device's when empty).
+// The calendar year of `date` in the IANA time zone `zone` (the device's when empty; UTC for a name
+// the zone database does not know). Dates outside the years 1 to 9999 count as those years.
 int yearOf(Date date, std::string const& zone = {});
 
 } // namespace core
