@@ -1,0 +1,69 @@
+#include "KeluBrimble/KDConnectionMonitor.h"
+
+#include <gio/gio.h>
+
+#include <thread>
+#include <utility>
+
+namespace {
+
+void networkChanged(GNetworkMonitor* monitor, gboolean available, gpointer self)
+{
+    static_cast<KDConnectionMonitor*>(self)->update(available, g_network_monitor_get_network_metered(monitor));
+}
+
+} // namespace
+
+KDConnectionMonitor& KDConnectionMonitor::shared()
+{
+    // Never destroyed: the monitor's signal keeps a pointer to it for the life of the process.
+    static auto* monitor = new KDConnectionMonitor(startSystemMonitor);
+    return *monitor;
+}
+
+KDConnectionMonitor::KDConnectionMonitor(Starter start)
+    : m_start(std::move(start))
+{
+}
+
+std::string KDConnectionMonitor::connectionType()
+{
+    if (!m_started.exchange(true) && m_start)
+        m_start(*this);
+    switch (m_known.load()) {
+    case Known::None:
+        return "none";
+    case Known::Wifi:
+        return "WIFI";
+    case Known::Wwan:
+        return "WWAN";
+    case Known::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+std::string KDConnectionMonitor::typeFor(bool networkAvailable, bool networkMetered)
+{
+    if (!networkAvailable)
+        return "none";
+    return networkMetered ? "WWAN" : "WIFI";
+}
+
+void KDConnectionMonitor::update(bool networkAvailable, bool networkMetered)
+{
+    m_known = !networkAvailable ? Known::None : networkMetered ? Known::Wwan : Known::Wifi;
+}
+
+void KDConnectionMonitor::startSystemMonitor(KDConnectionMonitor& self)
+{
+    std::thread([self = &self] {
+        // The default monitor is a process-wide GIO singleton; it attaches to the global default main
+        // context (this thread pushes none), so its signal comes on the thread that runs that context.
+        GNetworkMonitor* monitor = g_network_monitor_get_default();
+        if (!monitor)
+            return;
+        g_signal_connect(monitor, "network-changed", G_CALLBACK(networkChanged), self);
+        self->update(g_network_monitor_get_network_available(monitor), g_network_monitor_get_network_metered(monitor));
+    }).detach();
+}

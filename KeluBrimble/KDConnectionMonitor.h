@@ -1,0 +1,42 @@
+#pragma once
+// KDConnectionMonitor: the kind of internet connection, as the system's network monitor (GIO) sees it:
+// "WIFI" when a route to the internet exists over an unmetered link, "WWAN" over a metered (mobile)
+// one, "none" without a route, "unknown" until the monitor has given its first reading or when there
+// is no monitor.
+//
+// Asking never blocks: the first call starts the monitor on a background thread (bringing it up may
+// wait on the system bus) and answers the last known value; later changes arrive through the monitor's
+// signal on the default main context and update the kept value. Thread-safe; one per process.
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class KDConnectionMonitor {
+public:
+    // The process's monitor, fed by GIO's default network monitor.
+    static KDConnectionMonitor& shared();
+
+    // A monitor whose first connectionType() call runs `start` (which feeds it through update()).
+    using Starter = std::function<void(KDConnectionMonitor&)>;
+    explicit KDConnectionMonitor(Starter start);
+    KDConnectionMonitor(KDConnectionMonitor const&) = delete;
+    KDConnectionMonitor& operator=(KDConnectionMonitor const&) = delete;
+
+    // The last known connection type; starts the monitor on the first call.
+    std::string connectionType();
+
+    // The connection type for a monitor reading.
+    static std::string typeFor(bool networkAvailable, bool networkMetered);
+
+    // Records a reading (the monitor's signal and its first reading come here).
+    void update(bool networkAvailable, bool networkMetered);
+
+private:
+    static void startSystemMonitor(KDConnectionMonitor& monitor);
+
+    Starter m_start;
+    enum class Known : int { Unknown, None, Wifi, Wwan };
+    std::atomic<Known> m_known { Known::Unknown };
+    std::atomic<bool> m_started { false };
+};
