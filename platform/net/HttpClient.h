@@ -1,0 +1,105 @@
+#pragma once
+// net::HttpClient: asynchronous HTTP requests to one base address, with JSON bodies and JSON answers.
+//
+// Contract:
+// - Main thread only. Every request ends in exactly one callback, success or failure, posted to the
+//   client's run loop; never inside the call that issued it, not even for a failure that is known at
+//   once (an address that cannot be resolved).
+// - Request bodies are JSON text sent with "content-type: application/json" on every request.
+// - Success: a 2xx answer whose body is JSON (or any body when the request expects any). Failure:
+//   invalid request, transport error, time-out, a non-2xx status (with its code) or a body that is not
+//   JSON where JSON is expected. Outside JSON is read with core::Json's depth limit and UTF-8 check.
+// - Each request has a time-out: its own, or the client's (30 s unless set).
+// - TLS certificates are always verified (the system's trust store through GIO's TLS backend); there is
+//   no way to accept an invalid one.
+// - Destroying the client cancels every request in flight: none of their callbacks runs afterwards.
+// - Request observers (process-wide) see every request of every client when it is issued.
+//
+// The answers arrive through the GLib main context of the thread that issued the request, so that
+// context must be iterated (the app's GLib run loop driver does it).
+
+#include "core/RunLoop.h"
+#include "net/HttpTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+typedef struct _SoupSession SoupSession;
+
+namespace net {
+
+class HttpClient {
+public:
+    using Success = std::function<void(HttpResponse const& response)>;
+    using Failure = std::function<void(HttpResponse const& response, HttpError const& error)>;
+    using Observer = std::function<void(HttpRequestRecord const& request)>;
+
+    // A registered request observer; removes it on destruction.
+    class ObserverHandle {
+    public:
+        ObserverHandle() = default;
+        explicit ObserverHandle(std::uint64_t id) : m_id(id) {}
+        ObserverHandle(ObserverHandle&& other) noexcept : m_id(other.m_id) { other.m_id = 0; }
+        ObserverHandle& operator=(ObserverHandle&& other) noexcept;
+        ObserverHandle(ObserverHandle const&) = delete;
+        ObserverHandle& operator=(ObserverHandle const&) = delete;
+        ~ObserverHandle() { reset(); }
+        void reset();
+
+    private:
+        std::uint64_t m_id = 0;
+    };
+
+    static constexpr core::Duration kDefaultTimeout = core::seconds(30);
+
+    // Sees every request of every client, in issuing order, on the issuing thread.
+    [[nodiscard]] static ObserverHandle addObserver(Observer observer);
+
+    // `baseAddress` is an http or https address; request paths resolve against it the way a link in a
+    // page does ("applist" under "https://host/api/" is "https://host/api/applist").
+    explicit HttpClient(std::string baseAddress, core::RunLoop& loop = core::RunLoop::main());
+    ~HttpClient();
+    HttpClient(HttpClient const&) = delete;
+    HttpClient& operator=(HttpClient const&) = delete;
+
+    std::string const& baseAddress() const { return m_baseAddress; }
+    core::Duration timeout() const { return m_timeout; }
+    void setTimeout(core::Duration timeout) { m_timeout = timeout; }
+    // Requests issued and not yet answered (or whose callback has not run yet).
+    std::size_t requestsInFlight() const;
+
+    void post(std::string_view path, core::Value const& body, Success success, Failure failure);
+    void get(std::string_view path, Success success, Failure failure);
+    void send(HttpRequest request, Success success, Failure failure);
+
+private:
+    struct Callbacks {
+        Success success;
+        Failure failure;
+        void* cancellable = nullptr; // GCancellable*, owned; null for a request that never left
+    };
+    // What outlives the client for the requests' own bookkeeping: posted deliveries hold it weakly.
+    struct Shared {
+        std::map<std::uint64_t, Callbacks> pending;
+    };
+    struct Operation;
+
+    static void finished(void* session, void* result, void* operation);
+    static int timedOut(void* operation);
+    static void deliver(std::weak_ptr<Shared> const& shared, std::uint64_t id, HttpResponse const& response,
+        std::optional<HttpError> const& error);
+    void failLater(std::uint64_t id, HttpError error);
+
+    std::string m_baseAddress;
+    core::RunLoop& m_loop;
+    core::Duration m_timeout = kDefaultTimeout;
+    SoupSession* m_session = nullptr;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    std::uint64_t m_lastId = 0;
+};
+
+} // namespace net
