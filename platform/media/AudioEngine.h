@@ -1,0 +1,111 @@
+#pragma once
+// media::AudioEngine: the process's sound output, one per process (shared()). Main thread only, except
+// open() and mode(), which any thread may call (the start-up job prepares players in the background).
+//
+// Two backends, chosen once per process before the first player exists (configure()):
+// - Device: SDL2_mixer over SDL's audio subsystem alone. The output is opened once, by whoever starts
+//   the app or lazily by the first player that needs it. Each sounding player holds one mixer channel
+//   from its play until the mixer reports the channel finished; more channels are allocated when all
+//   are held. The mixer reports on the audio thread; the report is posted to the run loop with the
+//   ticket of the play that held the channel, and only the player still holding that ticket hears of
+//   it: a stopped player, or the next play on the same channel, never gets another play's end.
+//   When the output cannot be opened (no audio device), players play silently on run-loop timers.
+// - Recording: no device at all; players play silently on run-loop timers, on the run loop's clock
+//   (the manual clock in tests and in the headless host).
+// In both, every play, pause, resume, stop and finish of every player goes to the listener, on the
+// main thread, in call order: the headless host writes its sound trace from it.
+
+#include "core/RunLoop.h"
+#include "media/AudioEvent.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace media {
+
+class AudioPlayer;
+class DecodedSound;
+
+enum class AudioEngineMode { Device, Recording };
+
+class AudioEngine {
+public:
+    using Listener = std::function<void(AudioEvent const&)>;
+
+    // The process's engine: Device mode on the main run loop until configured otherwise.
+    static AudioEngine& shared();
+
+    // Chooses the backend and the run loop that times players and receives their completions. Only
+    // while no player exists; leaving Device mode closes the output.
+    void configure(AudioEngineMode mode, core::RunLoop& loop = core::RunLoop::main());
+    AudioEngineMode mode() const { return m_mode.load(); }
+    core::RunLoop& loop() const { return *m_loop.load(); }
+
+    // Device mode: opens the output (44.1 kHz, 16-bit stereo) on the first call and answers whether
+    // sound reaches a device; later calls answer the first call's answer until close(). Any thread.
+    // Recording mode: false.
+    bool open();
+    bool isOpen() const;
+    // Closes the output (at exit, and in tests). Players sounding on it finish unsuccessfully.
+    void close();
+
+    // Every player's events; replaces the previous listener (an empty one removes it).
+    void setListener(Listener listener);
+
+    // Mixer channels allocated so far (they only grow).
+    int channelCount() const;
+    // Players alive now, on any thread.
+    int playerCount() const { return m_players.load(); }
+
+    // --- For AudioPlayer only ---
+    class PlayerKey {
+        friend class AudioPlayer;
+        PlayerKey() = default;
+    };
+    void playerCreated(PlayerKey) { ++m_players; }
+    void playerDestroyed(PlayerKey) { --m_players; }
+    std::uint64_t newTicket(PlayerKey) { return ++m_lastTicket; }
+    // Starts `sound` on a free channel for the play `ticket`; the channel, or -1 when there is no
+    // output or the mixer refused (the player then keeps time itself).
+    int startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<DecodedSound const> sound, int loops,
+        float volume, std::weak_ptr<AudioPlayer> player);
+    void pauseChannel(PlayerKey, int channel);
+    void resumeChannel(PlayerKey, int channel);
+    void setChannelVolume(PlayerKey, int channel, float volume);
+    // Silences the channel at once; its player hears nothing more of this play.
+    void haltChannel(PlayerKey, int channel);
+    void report(PlayerKey, AudioEvent const& event);
+
+private:
+    struct Slot;
+
+    AudioEngine();
+    ~AudioEngine() = delete; // lives until the process ends: players in static services outlive statics
+
+    static void channelFinishedOnAudioThread(int channel);
+    void channelFinished(int channel);
+    void channelDidFinish(int channel, std::uint64_t ticket);
+
+    std::atomic<AudioEngineMode> m_mode { AudioEngineMode::Device };
+    std::atomic<core::RunLoop*> m_loop;
+    std::atomic<int> m_players { 0 };
+    std::atomic<std::uint64_t> m_lastTicket { 0 };
+
+    mutable std::mutex m_openLock; // guards opening and closing
+    bool m_openAttempted = false;
+    std::atomic<bool> m_open { false };
+
+    // Guards m_slots against the audio thread's finish reports. Never held while calling the mixer,
+    // which calls back under its own lock.
+    mutable std::mutex m_slotLock;
+    std::vector<std::unique_ptr<Slot>> m_slots; // by channel
+
+    std::mutex m_listenerLock;
+    Listener m_listener;
+};
+
+} // namespace media

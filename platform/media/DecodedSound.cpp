@@ -1,0 +1,213 @@
+#include "media/DecodedSound.h"
+
+#include <SDL2/SDL_audio.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace media {
+
+namespace {
+
+// libsndfile's virtual I/O over a read-only byte range.
+struct MemoryFile {
+    std::span<std::uint8_t const> bytes;
+    sf_count_t position = 0;
+};
+
+sf_count_t memoryLength(void* user)
+{
+    return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
+{
+    auto& file = *static_cast<MemoryFile*>(user);
+    sf_count_t const size = sf_count_t(file.bytes.size());
+    sf_count_t base = 0;
+    switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = file.position; break;
+    case SEEK_END: base = size; break;
+    default: return -1;
+    }
+    sf_count_t const target = base + offset;
+    if (target < 0)
+        return -1;
+    // Seeking past the end is allowed (reads there answer nothing), as with a real file.
+    file.position = target;
+    return file.position;
+}
+
+sf_count_t memoryRead(void* destination, sf_count_t count, void* user)
+{
+    auto& file = *static_cast<MemoryFile*>(user);
+    sf_count_t const size = sf_count_t(file.bytes.size());
+    if (count <= 0 || file.position >= size)
+        return 0;
+    sf_count_t const n = std::min(count, size - file.position);
+    std::memcpy(destination, file.bytes.data() + file.position, std::size_t(n));
+    file.position += n;
+    return n;
+}
+
+sf_count_t memoryWrite(void const*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t memoryTell(void* user)
+{
+    return static_cast<MemoryFile*>(user)->position;
+}
+
+core::Duration framesToDuration(std::int64_t frames, int rate)
+{
+    if (rate <= 0)
+        return {};
+    std::int64_t const whole = frames / rate;
+    std::int64_t const rest = frames % rate;
+    return core::Duration(whole * 1'000'000'000 + rest * 1'000'000'000 / rate);
+}
+
+DecodedSound::Result failure(std::string text)
+{
+    return { nullptr, std::move(text) };
+}
+
+// Converts interleaved 16-bit samples to the mixer's rate and channel count. SDL's resampler holds
+// back its filter's tail even when flushed, so silence is fed after the sound and the output is cut
+// to the sound's exact converted length.
+bool convert(std::vector<std::int16_t>& samples, int channels, int rate)
+{
+    if (samples.empty() || (channels == DecodedSound::channelCount && rate == DecodedSound::sampleRate))
+        return true;
+    std::int64_t const sourceFrames = std::int64_t(samples.size()) / channels;
+    std::size_t const expectedFrames
+        = std::size_t((sourceFrames * DecodedSound::sampleRate + rate / 2) / rate);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), rate, AUDIO_S16SYS,
+        Uint8(DecodedSound::channelCount), DecodedSound::sampleRate);
+    if (!stream)
+        return false;
+    std::size_t const frameBytes = std::size_t(channels) * sizeof(std::int16_t);
+    std::size_t const chunk = (std::size_t(1) << 20) / frameBytes * frameBytes; // whole frames per put
+    auto put = [&](void const* bytes, std::size_t total) {
+        for (std::size_t offset = 0; offset < total;) {
+            std::size_t const n = std::min(total - offset, chunk);
+            if (SDL_AudioStreamPut(stream, static_cast<std::uint8_t const*>(bytes) + offset, int(n)) != 0)
+                return false;
+            offset += n;
+        }
+        return true;
+    };
+    std::vector<std::int16_t> const tail(std::size_t(rate / 10 + 4096) * std::size_t(channels), 0);
+    bool ok = put(samples.data(), samples.size() * sizeof(std::int16_t))
+        && put(tail.data(), tail.size() * sizeof(std::int16_t)) && SDL_AudioStreamFlush(stream) == 0;
+    std::vector<std::int16_t> out;
+    if (ok) {
+        out.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(std::int16_t));
+        int const got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(std::int16_t)));
+        ok = got >= 0;
+        if (ok) {
+            std::size_t const frames = std::min(std::size_t(got) / sizeof(std::int16_t) / DecodedSound::channelCount, expectedFrames);
+            out.resize(frames * DecodedSound::channelCount);
+        }
+    }
+    SDL_FreeAudioStream(stream);
+    if (ok)
+        samples = std::move(out);
+    return ok;
+}
+
+struct CacheEntry {
+    std::weak_ptr<std::vector<std::uint8_t> const> data;
+    DecodedSound::Result result;
+};
+
+std::mutex& cacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Keyed by the data's address; the weak pointer tells a live entry from a dead object's reused address.
+std::map<void const*, CacheEntry>& cache()
+{
+    static std::map<void const*, CacheEntry> entries;
+    return entries;
+}
+
+} // namespace
+
+DecodedSound::DecodedSound(std::vector<std::int16_t> samples, std::int64_t sourceFrames, int sourceRate)
+    : m_samples(std::move(samples))
+    , m_duration(framesToDuration(sourceFrames, sourceRate))
+{
+}
+
+DecodedSound::Result DecodedSound::decodeUncached(std::span<std::uint8_t const> bytes)
+{
+    if (bytes.empty())
+        return failure("no sound data");
+    MemoryFile file { bytes, 0 };
+    SF_VIRTUAL_IO io { memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell };
+    SF_INFO info {};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound)
+        return failure("not a sound format that can be read");
+    struct Closer {
+        SNDFILE* file;
+        ~Closer() { sf_close(file); }
+    } closer { sound };
+
+    // SDL converts up to eight channels; rates outside this range are a damaged header.
+    if (info.channels < 1 || info.channels > 8)
+        return failure("unsupported channel count " + std::to_string(info.channels));
+    if (info.samplerate < 1000 || info.samplerate > 768000)
+        return failure("unsupported sample rate " + std::to_string(info.samplerate));
+
+    sf_command(sound, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    std::vector<std::int16_t> samples;
+    if (info.frames > 0 && info.frames < (sf_count_t(1) << 28))
+        samples.reserve(std::size_t(info.frames) * std::size_t(info.channels));
+    std::int64_t frames = 0;
+    std::vector<std::int16_t> block(std::size_t(4096) * std::size_t(info.channels));
+    for (;;) {
+        sf_count_t const got = sf_readf_short(sound, block.data(), 4096);
+        if (got <= 0)
+            break;
+        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+        frames += got;
+    }
+    if (frames == 0 && info.frames > 0)
+        return failure("the sound data could not be decoded");
+    if (!convert(samples, info.channels, info.samplerate))
+        return failure(std::string("the sound could not be converted: ") + SDL_GetError());
+    return { std::make_shared<DecodedSound const>(std::move(samples), frames, info.samplerate), {} };
+}
+
+DecodedSound::Result DecodedSound::decode(std::shared_ptr<std::vector<std::uint8_t> const> const& data)
+{
+    if (!data)
+        return failure("no sound data");
+    {
+        std::lock_guard lock(cacheLock());
+        // Samples of data that is gone are not kept.
+        std::erase_if(cache(), [](auto const& entry) { return entry.second.data.expired(); });
+        auto found = cache().find(data.get());
+        if (found != cache().end() && !found->second.data.expired())
+            return found->second.result;
+    }
+    // Decoding runs outside the lock; when two threads race on one data object the first answer kept wins.
+    Result result = decodeUncached(*data);
+    std::lock_guard lock(cacheLock());
+    auto& entry = cache()[data.get()];
+    if (entry.data.expired())
+        entry = CacheEntry { data, std::move(result) };
+    return entry.result;
+}
+
+} // namespace media
