@@ -22,24 +22,31 @@ namespace core {
 class Bundle {
 public:
     static std::shared_ptr<Bundle> main();
+    // Names the main bundle's folder from now on; an empty path goes back to finding it.
     static void setMainBundlePath(std::filesystem::path path);
     // A bundle for an existing folder; nothing when the folder does not exist.
     static std::shared_ptr<Bundle> open(std::filesystem::path const& path);
+
+    // The first "resources" folder in `folder` or one of its parent folders, or nothing.
+    static std::optional<std::filesystem::path> resourcesFolderAbove(std::filesystem::path const& folder);
 
     explicit Bundle(std::filesystem::path path);
 
     std::filesystem::path const& resourcePath() const { return m_path; }
 
-    // "intro" + "m4v" finds "intro.m4v"; an empty type looks for the name as it stands.
+    // "intro" + "m4v" finds "intro.m4v" (and so does "intro.m4v" + "m4v"); an empty type looks for the
+    // name as it stands. Folders count too ("KeluBrimble" + "bundle").
     std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type) const;
-    // The exact file name ("bord.png"), also a relative path inside the bundle.
+    // The exact file name ("bord.png"), also a relative path inside the bundle. Names that would lead
+    // out of the bundle (absolute, or with a ".." part) answer nothing.
     std::optional<std::filesystem::path> pathForFile(std::string_view fileName) const;
     // The whole file; nothing when it cannot be read.
     std::optional<std::string> readFile(std::string_view fileName) const;
 
     // "Info.plist" of the bundle, or an empty dictionary.
     Value const& infoDictionary() const;
-    // Localized text of `key` in `table`; `fallback` (or the key when empty) when there is none.
+    // Localized text of `key` in `table` ("Localizable" when empty); `fallback` (or the key when empty)
+    // when there is none. Each table is read once; a malformed one is logged and counts as empty.
     std::string localizedString(std::string_view key, std::string_view table, std::string_view fallback = {}) const;
 
 private:
