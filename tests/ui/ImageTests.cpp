@@ -1,9 +1,14 @@
 #include "ui/Image.h"
 
+#include "core/Bundle.h"
+#include "core/Device.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace ui;
 
@@ -30,7 +35,88 @@ std::string pngBytes(int w, int h, double r, double g, double b, double a)
     return bytes;
 }
 
+void writeFile(std::filesystem::path const& path, std::string const& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A main bundle in a temporary folder: "cup" in both resolutions, "plate" only plain.
+class NamedImage : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zorbel-named-" + std::to_string(::getpid()));
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir);
+        writeFile(dir / "cup.png", pngBytes(4, 4, 1, 0, 0, 1));
+        writeFile(dir / "cup@2x.png", pngBytes(8, 8, 0, 1, 0, 1));
+        writeFile(dir / "plate.png", pngBytes(6, 2, 0, 0, 1, 1));
+        core::Bundle::setMainBundlePath(dir);
+        ui::Image::clearNamedCache();
+    }
+    void TearDown() override
+    {
+        core::Device::current().reset();
+        core::Bundle::setMainBundlePath({});
+        ui::Image::clearNamedCache();
+        std::filesystem::remove_all(dir);
+    }
+    void setScale(double scale) { core::Device::current().setScreen({ 768, 1024 }, scale, core::Idiom::Tablet); }
+};
+
 } // namespace
+
+TEST_F(NamedImage, PrefersTheDoubleFileOnADoubleScreen)
+{
+    struct Case {
+        double deviceScale;
+        char const* name;
+        double scale;
+        Size size;
+        std::uint32_t pixel;
+    } cases[] = {
+        { 2, "cup", 2, { 4, 4 }, 0xff00ff00 },
+        { 2, "cup.png", 2, { 4, 4 }, 0xff00ff00 },
+        { 1, "cup", 1, { 4, 4 }, 0xffff0000 },
+        { 2, "plate", 1, { 6, 2 }, 0xff0000ff },
+        { 2, "cup@2x.png", 2, { 4, 4 }, 0xff00ff00 },
+    };
+    for (auto const& c : cases) {
+        setScale(c.deviceScale);
+        auto image = Image::named(c.name);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->scale(), c.scale) << c.name;
+        EXPECT_EQ(image->size(), c.size) << c.name;
+        EXPECT_EQ(image->pixelAt(0, 0), c.pixel) << c.name;
+    }
+}
+
+TEST_F(NamedImage, CachesPerNameAndAnswersNothingForAMissingName)
+{
+    setScale(2);
+    EXPECT_EQ(Image::named("cup"), Image::named("cup"));
+    EXPECT_FALSE(Image::named("saucer"));
+    EXPECT_FALSE(Image::named(""));
+    writeFile(dir / "broken.png", "not a picture");
+    EXPECT_FALSE(Image::named("broken"));
+}
+
+TEST_F(NamedImage, ThreadsLoadingTogetherShareOnePicture)
+{
+    setScale(2);
+    std::vector<std::shared_ptr<Image const>> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = Image::named(i % 2 ? "cup" : "plate"); });
+    for (auto& t : threads)
+        t.join();
+    for (std::size_t i = 2; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], seen[i % 2]);
+    EXPECT_TRUE(seen[0] && seen[1]);
+}
 
 TEST(Image, DecodesBytesToPremultipliedPixels)
 {
