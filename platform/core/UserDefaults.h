@@ -4,9 +4,12 @@
 // then the registered one. Thread-safe.
 //
 // The file is read when the store is made; synchronize() writes it atomically (a temporary file in the
-// same folder, then rename), and the standard store also synchronises at exit. A store file that cannot
-// be read as a dictionary is renamed aside ("<name>.corrupt-<n>"), a system log line says so, and the
-// store starts empty.
+// same folder, flushed to disk, then renamed over the old one, so a crash leaves the old file or the new
+// one, never a mix), and only when something changed. A store also synchronises when it is destroyed,
+// and the standard store at exit. A store file that cannot be read as a dictionary is renamed aside
+// ("<name>.corrupt-<n>", kept for inspection), a system log line names it, and the store starts empty.
+// Setting null removes the key. The lenient getters read as a settings store does: an integer 1 is
+// true, a flag true is 1, a text "12" is 12.
 
 #include "core/Value.h"
 
@@ -23,9 +26,12 @@ public:
     // The app's store: "<config dir>/<app id>/defaults.plist" where the config dir is
     // $XDG_CONFIG_HOME or ~/.config, unless setStandardDirectory() named another folder first.
     static UserDefaults& standard();
-    // For tests and the headless host: the folder of the standard store, before its first use.
+    // For tests and the headless host: the folder of the standard store, before its first use (later,
+    // it takes effect at the next resetStandard()). An empty path returns to the default folder.
     static void setStandardDirectory(std::filesystem::path directory);
-    // Makes the standard store again from its file (the headless host's restart).
+    // Makes the standard store again from its file (the headless host's restart): pending changes are
+    // written, registered defaults are forgotten, and the file is read anew. The store object stays
+    // the same, so references to it remain valid.
     static void resetStandard();
 
     explicit UserDefaults(std::filesystem::path file);
@@ -37,7 +43,7 @@ public:
     bool boolForKey(std::string_view key) const;             // absent: false
     std::int64_t integerForKey(std::string_view key) const;  // absent: 0
     double doubleForKey(std::string_view key) const;         // absent: 0
-    std::optional<std::string> stringForKey(std::string_view key) const;
+    std::optional<std::string> stringForKey(std::string_view key) const; // a text, or a number as text
 
     void setObject(std::string_view key, Value value);
     void setBool(std::string_view key, bool value) { setObject(key, Value(value)); }
@@ -58,6 +64,8 @@ public:
 
 private:
     void load();
+    bool synchronizeLocked();
+    void reload(std::filesystem::path file);
 
     mutable std::mutex m_lock;
     std::filesystem::path m_file;

@@ -1,0 +1,346 @@
+#include "core/UserDefaults.h"
+
+#include "core/Log.h"
+#include "core/PropertyList.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char const* kAppFolder = "zorbel";
+constexpr char const* kFileName = "defaults.plist";
+
+std::optional<std::string> readWholeFile(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be opened or synced is no write failure.
+void syncFolder(fs::path const& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string numberText(Value const& value)
+{
+    if (auto i = value.asInteger())
+        return std::to_string(*i);
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *value.asReal());
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+fs::path homeFolder()
+{
+    if (char const* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return fs::temp_directory_path();
+}
+
+// $XDG_CONFIG_HOME when it is an absolute path (relative ones are to be ignored), else ~/.config.
+fs::path defaultConfigFolder()
+{
+    if (char const* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return config;
+    return homeFolder() / ".config";
+}
+
+// The standard store and its folder. Made on first use and never destroyed, so that the exit handler
+// and late callers always find them.
+struct StandardState {
+    std::mutex lock;
+    fs::path directory;
+    std::atomic<UserDefaults*> store = nullptr;
+
+    fs::path file() const { return (directory.empty() ? defaultConfigFolder() / kAppFolder : directory) / kFileName; }
+};
+
+StandardState& standardState()
+{
+    static StandardState* state = new StandardState;
+    return *state;
+}
+
+void synchronizeStandardAtExit()
+{
+    if (UserDefaults* store = standardState().store.load())
+        store->synchronize();
+}
+
+// With the state's lock held.
+UserDefaults& makeStandard(StandardState& state)
+{
+    // The exit handler may log; the log's own state must outlive it. Objects completed before an
+    // std::atexit registration are destroyed after the handler runs, so touch the log first.
+    { auto warmUp = Log::addSink([](LogLevel, std::string const&) {}); }
+    auto* store = new UserDefaults(state.file());
+    state.store = store;
+    std::atexit(synchronizeStandardAtExit);
+    return *store;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard()
+{
+    auto& state = standardState();
+    if (UserDefaults* store = state.store.load())
+        return *store;
+    std::lock_guard guard(state.lock);
+    if (UserDefaults* store = state.store.load())
+        return *store;
+    return makeStandard(state);
+}
+
+void UserDefaults::setStandardDirectory(std::filesystem::path directory)
+{
+    auto& state = standardState();
+    std::lock_guard guard(state.lock);
+    state.directory = std::move(directory);
+}
+
+void UserDefaults::resetStandard()
+{
+    auto& state = standardState();
+    std::lock_guard guard(state.lock);
+    if (UserDefaults* store = state.store.load())
+        store->reload(state.file());
+    else
+        makeStandard(state);
+}
+
+UserDefaults::UserDefaults(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    std::lock_guard guard(m_lock);
+    load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    std::lock_guard guard(m_lock);
+    synchronizeLocked();
+}
+
+void UserDefaults::registerDefaults(Value::Dictionary const& defaults)
+{
+    std::lock_guard guard(m_lock);
+    for (auto const& [key, value] : defaults) {
+        if (value.isNull())
+            m_registered.erase(key);
+        else
+            m_registered.insert_or_assign(key, value);
+    }
+}
+
+std::optional<Value> UserDefaults::objectForKey(std::string_view key) const
+{
+    std::lock_guard guard(m_lock);
+    if (auto it = m_persistent.find(key); it != m_persistent.end())
+        return it->second;
+    if (auto it = m_registered.find(key); it != m_registered.end())
+        return it->second;
+    return std::nullopt;
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    return value ? value->boolValue(false) : false;
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    return value ? value->integerValue(0) : 0;
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    return value ? value->realValue(0) : 0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const
+{
+    auto value = objectForKey(key);
+    if (!value)
+        return std::nullopt;
+    if (auto const* text = value->text())
+        return *text;
+    if (value->isNumber())
+        return numberText(*value);
+    return std::nullopt;
+}
+
+void UserDefaults::setObject(std::string_view key, Value value)
+{
+    if (value.isNull()) {
+        removeObjectForKey(key);
+        return;
+    }
+    std::lock_guard guard(m_lock);
+    auto it = m_persistent.find(key);
+    if (it != m_persistent.end()) {
+        if (it->second == value)
+            return;
+        it->second = std::move(value);
+    } else {
+        m_persistent.emplace(std::string(key), std::move(value));
+    }
+    m_dirty = true;
+}
+
+void UserDefaults::removeObjectForKey(std::string_view key)
+{
+    std::lock_guard guard(m_lock);
+    auto it = m_persistent.find(key);
+    if (it == m_persistent.end())
+        return;
+    m_persistent.erase(it);
+    m_dirty = true;
+}
+
+Value::Dictionary UserDefaults::dictionaryRepresentation() const
+{
+    std::lock_guard guard(m_lock);
+    Value::Dictionary merged = m_registered;
+    for (auto const& [key, value] : m_persistent)
+        merged.insert_or_assign(key, value);
+    return merged;
+}
+
+Value::Dictionary UserDefaults::persistentDomain() const
+{
+    std::lock_guard guard(m_lock);
+    return m_persistent;
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard guard(m_lock);
+    return synchronizeLocked();
+}
+
+bool UserDefaults::synchronizeLocked()
+{
+    if (!m_dirty)
+        return true;
+    std::string text = PropertyList::toXML(Value(m_persistent));
+    fs::path folder = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+    std::error_code folderError;
+    fs::create_directories(folder, folderError);
+
+    std::string temporary = (folder / (m_file.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        Log::system("Could not write user defaults to " + m_file.string() + ": " + std::strerror(error));
+        return false;
+    }
+    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), m_file.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        Log::system("Could not write user defaults to " + m_file.string() + ": " + std::strerror(error));
+        return false;
+    }
+    syncFolder(folder);
+    m_dirty = false;
+    return true;
+}
+
+void UserDefaults::load()
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(m_file, error)))
+        return;
+    if (auto bytes = readWholeFile(m_file)) {
+        if (auto value = PropertyList::parse(std::string_view(*bytes)); value && value->isDictionary()) {
+            m_persistent = std::move(*value->dictionary());
+            return;
+        }
+    }
+
+    // Keep the unreadable file for inspection under the first free "<name>.corrupt-<n>".
+    fs::path aside;
+    for (int n = 1;; ++n) {
+        aside = m_file;
+        aside += ".corrupt-" + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(aside, error)))
+            break;
+    }
+    fs::rename(m_file, aside, error);
+    if (error) {
+        Log::system("User defaults file " + m_file.string() + " could not be read and could not be moved aside ("
+            + error.message() + "); starting with empty user defaults");
+        return;
+    }
+    Log::system("User defaults file " + m_file.string() + " could not be read; kept it as " + aside.string()
+        + " and started with empty user defaults");
+}
+
+void UserDefaults::reload(std::filesystem::path file)
+{
+    std::lock_guard guard(m_lock);
+    synchronizeLocked();
+    m_file = std::move(file);
+    m_registered.clear();
+    m_persistent.clear();
+    m_dirty = false;
+    load();
+}
+
+} // namespace core

@@ -1,0 +1,382 @@
+#include "core/UserDefaults.h"
+
+#include "core/Log.h"
+#include "core/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using core::Date;
+using core::UserDefaults;
+using core::Value;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        static std::atomic<int> counter = 0;
+        m_path = fs::temp_directory_path() / ("zorbel-defaults-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempFolder() { fs::remove_all(m_path); }
+    fs::path const& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string contents(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write(fs::path const& path, std::string const& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> filesIn(fs::path const& folder)
+{
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Records system log lines while it lives, and keeps them off standard error.
+class SystemLogRecorder {
+public:
+    SystemLogRecorder()
+        : m_sink(core::Log::addSink([this](core::LogLevel level, std::string const& line) {
+            if (level == core::LogLevel::System)
+                lines.push_back(line);
+        }))
+    {
+        core::Log::setSystemToStandardError(false);
+    }
+    ~SystemLogRecorder() { core::Log::setSystemToStandardError(true); }
+
+    std::vector<std::string> lines;
+
+private:
+    core::Log::SinkHandle m_sink;
+};
+
+// Points the standard store at a folder of its own and restores the environment it changes.
+class StandardUserDefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (char const* name : { "XDG_CONFIG_HOME", "HOME" }) {
+            char const* value = std::getenv(name);
+            m_savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        UserDefaults::setStandardDirectory(folder.path());
+        UserDefaults::resetStandard();
+    }
+    void TearDown() override
+    {
+        UserDefaults::standard().synchronize();
+        for (auto const& [name, value] : m_savedEnvironment) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+    TempFolder folder;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+};
+
+} // namespace
+
+TEST(UserDefaults, ReadsThePersistentDomainFirstThenTheRegisteredOne)
+{
+    TempFolder folder;
+    UserDefaults store(folder.path() / "defaults.plist");
+    store.registerDefaults({ { "music", true }, { "volume", 0.5 }, { "guests", 3 }, { "name", "Tea" } });
+
+    EXPECT_TRUE(store.boolForKey("music"));
+    EXPECT_EQ(store.integerForKey("guests"), 3);
+    EXPECT_EQ(store.doubleForKey("volume"), 0.5);
+    EXPECT_EQ(store.stringForKey("name"), "Tea");
+
+    store.setBool("music", false);
+    store.setString("name", "Lemonade");
+    EXPECT_FALSE(store.boolForKey("music"));
+    EXPECT_EQ(store.stringForKey("name"), "Lemonade");
+
+    store.removeObjectForKey("music");
+    EXPECT_TRUE(store.boolForKey("music"));
+    store.setObject("name", Value());
+    EXPECT_EQ(store.stringForKey("name"), "Tea");
+}
+
+TEST(UserDefaults, GettersAnswerTheirFallbackOrReadLeniently)
+{
+    TempFolder folder;
+    UserDefaults store(folder.path() / "defaults.plist");
+    EXPECT_FALSE(store.objectForKey("absent"));
+    EXPECT_FALSE(store.boolForKey("absent"));
+    EXPECT_EQ(store.integerForKey("absent"), 0);
+    EXPECT_EQ(store.doubleForKey("absent"), 0);
+    EXPECT_FALSE(store.stringForKey("absent"));
+
+    store.setInteger("one", 1);
+    store.setBool("flag", true);
+    store.setString("twelve", "12");
+    store.setDouble("half", 2.5);
+    store.setObject("data", Value::Bytes { 1 });
+    EXPECT_TRUE(store.boolForKey("one"));
+    EXPECT_EQ(store.integerForKey("flag"), 1);
+    EXPECT_EQ(store.integerForKey("twelve"), 12);
+    EXPECT_EQ(store.integerForKey("half"), 2);
+    EXPECT_EQ(store.stringForKey("one"), "1");
+    EXPECT_EQ(store.stringForKey("half"), "2.5");
+    EXPECT_FALSE(store.stringForKey("flag"));
+    EXPECT_FALSE(store.stringForKey("data"));
+    EXPECT_FALSE(store.boolForKey("data"));
+}
+
+TEST(UserDefaults, ValuesSurviveARestartOfTheStore)
+{
+    TempFolder folder;
+    auto file = folder.path() / "settings" / "defaults.plist";
+    auto saved = Value::makeDictionary({
+        { "flag", true },
+        { "count", -3 },
+        { "volume", 0.25 },
+        { "name", "Mia" },
+        { "blob", Value::Bytes { 0, 255 } },
+        { "when", Date { 818933415 } },
+        { "list", Value::makeArray({ 1, "two", Value::makeDictionary({ { "deep", 3.5 } }) }) },
+    });
+    {
+        UserDefaults store(file);
+        for (auto const& [key, value] : *saved.dictionary())
+            store.setObject(key, value);
+        EXPECT_TRUE(store.synchronize());
+        store.setInteger("unsynchronised", 7); // written when the store goes away
+    }
+    UserDefaults restarted(file);
+    auto expected = *saved.dictionary();
+    expected["unsynchronised"] = 7;
+    EXPECT_EQ(Value(restarted.persistentDomain()), Value(expected));
+    EXPECT_EQ(restarted.file(), file);
+}
+
+TEST(UserDefaults, WritesOnlyWhenSomethingChanged)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    UserDefaults store(file);
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_FALSE(fs::exists(file));
+
+    store.setInteger("guests", 3);
+    EXPECT_TRUE(store.synchronize());
+    ASSERT_TRUE(fs::exists(file));
+
+    // Nothing changed since: a removed file is not written again.
+    fs::remove(file);
+    store.setInteger("guests", 3);
+    store.removeObjectForKey("never-set");
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(UserDefaults, RegisteredDefaultsAreMergedButNeverWritten)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    UserDefaults store(file);
+    store.registerDefaults({ { "music", true }, { "guests", 3 } });
+    store.setInteger("guests", 4);
+    store.setString("name", "Mia");
+    ASSERT_TRUE(store.synchronize());
+
+    EXPECT_EQ(Value(store.dictionaryRepresentation()), Value::makeDictionary({ { "music", true }, { "guests", 4 }, { "name", "Mia" } }));
+    EXPECT_EQ(Value(store.persistentDomain()), Value::makeDictionary({ { "guests", 4 }, { "name", "Mia" } }));
+    EXPECT_EQ(core::PropertyList::readFile(file), Value::makeDictionary({ { "guests", 4 }, { "name", "Mia" } }));
+}
+
+TEST(UserDefaults, WritesANewFileAndRenamesItOverTheOld)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    UserDefaults store(file);
+    store.setString("state", "old");
+    ASSERT_TRUE(store.synchronize());
+    std::string oldText = contents(file);
+
+    // A second name for the old file: writing in place would change it too.
+    auto secondName = folder.path() / "old-link";
+    fs::create_hard_link(file, secondName);
+    store.setString("state", "new");
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(contents(secondName), oldText);
+    EXPECT_EQ(core::PropertyList::readFile(file), Value::makeDictionary({ { "state", "new" } }));
+    EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string> { "defaults.plist", "old-link" }));
+}
+
+TEST(UserDefaults, ACrashBetweenWriteAndRenameLeavesTheOldFile)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    {
+        UserDefaults store(file);
+        store.setString("state", "old");
+        ASSERT_TRUE(store.synchronize());
+    }
+    // What a crash leaves behind: a half-written temporary file beside the intact old one.
+    std::string newText = core::PropertyList::toXML(Value::makeDictionary({ { "state", "new" } }));
+    write(folder.path() / "defaults.plist.tmp-a1B2c3", newText.substr(0, newText.size() / 2));
+
+    SystemLogRecorder log;
+    UserDefaults restarted(file);
+    EXPECT_EQ(restarted.stringForKey("state"), "old");
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(UserDefaults, ACorruptFileIsKeptAsideAndReported)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    std::string garbage = "<?xml version=\"1.0\"?><plist><dict><key>a</key><strin";
+    write(file, garbage);
+
+    SystemLogRecorder log;
+    {
+        UserDefaults store(file);
+        EXPECT_TRUE(store.persistentDomain().empty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("defaults.plist.corrupt-1"), std::string::npos) << log.lines[0];
+        EXPECT_EQ(contents(folder.path() / "defaults.plist.corrupt-1"), garbage);
+        EXPECT_FALSE(fs::exists(file));
+
+        store.setString("name", "Mia");
+        EXPECT_TRUE(store.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(file).stringForKey("name"), "Mia");
+
+    // A readable list that is no dictionary cannot be a store either; an earlier one stays kept.
+    write(file, core::PropertyList::toXML(Value::makeArray({ 1, 2 })));
+    UserDefaults again(file);
+    EXPECT_TRUE(again.persistentDomain().empty());
+    EXPECT_EQ(contents(folder.path() / "defaults.plist.corrupt-1"), garbage);
+    EXPECT_TRUE(fs::exists(folder.path() / "defaults.plist.corrupt-2"));
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST(UserDefaults, ConcurrentSettersDoNotCorruptTheStore)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    UserDefaults store(file);
+    store.registerDefaults({ { "registered", 1 } });
+    constexpr int threads = 8;
+    constexpr int perThread = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&store, t] {
+            for (int i = 0; i < perThread; ++i) {
+                store.setInteger("t" + std::to_string(t) + "-" + std::to_string(i), i);
+                store.setInteger("shared", t);
+                (void)store.integerForKey("shared");
+                (void)store.dictionaryRepresentation();
+                if (i % 50 == 0)
+                    store.synchronize();
+                if (i % 3 == 0)
+                    store.removeObjectForKey("t" + std::to_string(t) + "-" + std::to_string(i));
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    ASSERT_TRUE(store.synchronize());
+
+    auto domain = store.persistentDomain();
+    EXPECT_EQ(domain.size(), std::size_t(threads * (perThread - (perThread + 2) / 3) + 1));
+    for (int t = 0; t < threads; ++t) {
+        for (int i = 0; i < perThread; ++i) {
+            auto key = "t" + std::to_string(t) + "-" + std::to_string(i);
+            EXPECT_EQ(domain.count(key), i % 3 == 0 ? 0u : 1u) << key;
+        }
+    }
+    EXPECT_EQ(core::PropertyList::readFile(file), Value(domain));
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string> { "defaults.plist" });
+}
+
+TEST_F(StandardUserDefaults, LivesInTheChosenFolderAndSurvivesARestart)
+{
+    auto& store = UserDefaults::standard();
+    EXPECT_EQ(store.file(), folder.path() / "defaults.plist");
+    store.registerDefaults({ { "music", true } });
+    store.setString("name", "Mia");
+
+    UserDefaults::resetStandard();
+    EXPECT_EQ(&UserDefaults::standard(), &store);
+    EXPECT_EQ(store.stringForKey("name"), "Mia");
+    EXPECT_FALSE(store.objectForKey("music")); // registered again by the app at each start
+    EXPECT_EQ(core::PropertyList::readFile(folder.path() / "defaults.plist"), Value::makeDictionary({ { "name", "Mia" } }));
+}
+
+TEST_F(StandardUserDefaults, DefaultFolderFollowsTheConfigHome)
+{
+    struct Case {
+        char const* configHome;
+        char const* home;
+        char const* expected;
+    } cases[] = {
+        { "/config", "/home/mia", "/config/zorbel/defaults.plist" },
+        { nullptr, "/home/mia", "/home/mia/.config/zorbel/defaults.plist" },
+        { "", "/home/mia", "/home/mia/.config/zorbel/defaults.plist" },
+        { "relative/config", "/home/mia", "/home/mia/.config/zorbel/defaults.plist" },
+    };
+    UserDefaults::setStandardDirectory({});
+    for (auto const& c : cases) {
+        if (c.configHome)
+            ::setenv("XDG_CONFIG_HOME", c.configHome, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("HOME", c.home, 1);
+        UserDefaults::resetStandard();
+        EXPECT_EQ(UserDefaults::standard().file(), fs::path(c.expected)) << (c.configHome ? c.configHome : "(unset)");
+    }
+    UserDefaults::setStandardDirectory(folder.path());
+    UserDefaults::resetStandard();
+    EXPECT_EQ(UserDefaults::standard().file(), folder.path() / "defaults.plist");
+}
+
+TEST_F(StandardUserDefaults, SynchronisesAtExit)
+{
+    auto file = folder.path() / "defaults.plist";
+    EXPECT_EXIT(
+        {
+            UserDefaults::standard().setString("written", "at exit");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(core::PropertyList::readFile(file), Value::makeDictionary({ { "written", "at exit" } }));
+}
