@@ -56,12 +56,15 @@ public:
     void advanceTo(TimePoint when);
     void advanceBy(Duration duration) { advanceTo(now() + duration); }
     void setWallDate(Date date);
+    // Number of threads blocked in sleepFor() right now (lets a test wait until a sleeper has begun).
+    int sleeperCount() const;
 
 private:
     mutable std::mutex m_lock;
     std::condition_variable m_advanced;
     TimePoint m_now {};
     Date m_wallAtZero;
+    int m_sleepers = 0;
 };
 
 } // namespace core

@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace core {
@@ -111,6 +113,7 @@ private:
     std::uint64_t m_lastSeq = 0;
     std::uint64_t m_frameCount = 0;
     std::map<std::uint64_t, Timer> m_timers; // by id
+    std::set<std::tuple<TimePoint, std::uint64_t, std::uint64_t>> m_queue; // (due, seq, id)
     std::vector<std::pair<std::uint64_t, FrameCallback>> m_frameCallbacks; // in adding order
 
     mutable std::mutex m_postLock;
