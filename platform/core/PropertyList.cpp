@@ -163,17 +163,22 @@ private:
     std::uint64_t m_tableOffset = 0;
 };
 
-// Nesting check of an XML list before libplist sees it: counts open elements, skipping comments,
-// CDATA, processing instructions, the document type and quoted attribute values.
+// Nesting check of an XML list before libplist sees it: counts open arrays and dictionaries against
+// the limit and every open element against the limit plus the <plist> element and one scalar leaf,
+// skipping comments, CDATA, processing instructions, the document type and quoted attribute values.
 bool xmlNestingIsWithin(std::string_view text, int limit)
 {
-    int depth = 0;
-    // The <plist> element itself is one level.
-    int const maxElements = limit + 1;
+    int containers = 0;
+    int elements = 0;
     std::size_t i = 0;
     auto skipPast = [&](std::string_view terminator) {
         std::size_t end = text.find(terminator, i);
         i = end == std::string_view::npos ? text.size() : end + terminator.size();
+    };
+    auto isContainer = [&](std::size_t nameStart) {
+        std::size_t nameEnd = text.find_first_of(" \t\r\n/>", nameStart);
+        std::string_view name = text.substr(nameStart, nameEnd == std::string_view::npos ? std::string_view::npos : nameEnd - nameStart);
+        return name == "array" || name == "dict";
     };
     while ((i = text.find('<', i)) != std::string_view::npos) {
         std::string_view rest = text.substr(i);
@@ -198,7 +203,9 @@ bool xmlNestingIsWithin(std::string_view text, int limit)
             }
             ++i;
         } else if (rest.starts_with("</")) {
-            --depth;
+            --elements;
+            if (isContainer(i + 2))
+                --containers;
             i += 2;
             skipPast(">");
         } else {
@@ -217,8 +224,12 @@ bool xmlNestingIsWithin(std::string_view text, int limit)
             }
             if (j >= text.size())
                 return false;
-            if (text[j - 1] != '/' && ++depth > maxElements)
-                return false;
+            if (text[j - 1] != '/') {
+                if (++elements > limit + 2)
+                    return false;
+                if (isContainer(i + 1) && ++containers > limit)
+                    return false;
+            }
             i = j + 1;
         }
     }

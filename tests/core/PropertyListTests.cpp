@@ -47,13 +47,14 @@ Value everyKind()
     });
 }
 
-std::string nestedXML(int depth)
+std::string nestedXML(int depth, std::string const& inner = "")
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
     for (int i = 0; i < depth; ++i)
-        text += "<array>";
-    for (int i = 0; i < depth; ++i)
-        text += "</array>";
+        text += i % 2 ? "<array>" : "<dict><key>k</key>";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i)
+        text += i % 2 ? "</array>" : "</dict>";
     return text + "</plist>";
 }
 
@@ -219,14 +220,23 @@ TEST(PropertyList, AnythingElseAnswersNothing)
 TEST(PropertyList, NestingUpToTheLimitReadsAndDeeperIsRefused)
 {
     int limit = PropertyList::kMaxDepth;
-    auto atLimit = PropertyList::parse(nestedXML(limit));
+    auto atLimit = PropertyList::parse(nestedXML(limit, "<string>bottom</string>"));
     ASSERT_TRUE(atLimit);
+    Value const* bottom = &*atLimit;
+    for (int i = 0; i < limit; ++i)
+        bottom = i % 2 ? &bottom->array()->front() : bottom->find("k");
+    EXPECT_EQ(*bottom, Value("bottom"));
     EXPECT_TRUE(PropertyList::parse(nestedBinary(limit)));
     EXPECT_FALSE(PropertyList::parse(nestedXML(limit + 1)));
+    EXPECT_FALSE(PropertyList::parse(nestedXML(limit + 1, "<string>bottom</string>")));
     EXPECT_FALSE(PropertyList::parse(nestedBinary(limit + 1)));
 
     // The parser underneath would run out of stack on these.
     EXPECT_FALSE(PropertyList::parse(nestedXML(100000)));
+    std::string unknownElements = "<plist>";
+    for (int i = 0; i < 100000; ++i)
+        unknownElements += "<foo>";
+    EXPECT_FALSE(PropertyList::parse(unknownElements));
     EXPECT_FALSE(PropertyList::parse(nestedBinary(100000)));
     // A reference cycle never ends.
     EXPECT_FALSE(PropertyList::parse(nestedBinary(3, true)));
