@@ -1,0 +1,101 @@
+#include "ui/RenderTree.h"
+
+#include "ui/Animator.h"
+#include "ui/Layer.h"
+#include "ui/RenderGeneration.h"
+
+#include <algorithm>
+
+namespace ui {
+
+std::shared_ptr<RenderTree const> RenderTree::build(View& root, core::TimePoint now)
+{
+    root.layoutIfNeeded();
+    auto tree = std::make_shared<RenderTree>();
+    tree->m_size = root.bounds().size;
+    tree->m_time = now;
+    tree->m_generation = renderGeneration();
+    RenderContext context { now };
+    Rect bounds = root.bounds();
+    tree->add(root, context, AffineTransform::makeTranslation(-bounds.origin.x, -bounds.origin.y), 1, 0);
+    return tree;
+}
+
+void RenderTree::add(View const& view, RenderContext const& context, AffineTransform const& parentToScreen, double parentOpacity, int depth)
+{
+    Layer const& layer = view.layer();
+    if (layer.isHidden())
+        return;
+    LayerState state = layer.hasAnimations() ? layer.presentationAt(context.now) : layer.model();
+    if (state.opacity <= 0)
+        return;
+    RenderNode node;
+    node.viewId = view.viewId();
+    node.depth = depth;
+    if (depth == 0) {
+        node.toParent = AffineTransform::identity();
+        node.toScreen = parentToScreen;
+    } else {
+        Point c = state.bounds.center();
+        node.toParent = AffineTransform::makeTranslation(-c.x, -c.y)
+                            .concat(state.transform)
+                            .concat(AffineTransform::makeTranslation(state.position.x, state.position.y));
+        node.toScreen = node.toParent.concat(parentToScreen);
+    }
+    node.bounds = state.bounds;
+    node.opacity = std::min(1.0, state.opacity);
+    node.screenOpacity = node.opacity * parentOpacity;
+    node.clipsToBounds = layer.masksToBounds();
+    node.backgroundColor = state.backgroundColor;
+    view.fillRenderNode(node, context);
+
+    std::size_t index = m_nodes.size();
+    m_nodes.push_back(std::move(node));
+    AffineTransform toScreen = m_nodes[index].toScreen;
+    double opacity = m_nodes[index].screenOpacity;
+    for (auto const& child : view.subviews())
+        add(*child, context, toScreen, opacity, depth + 1);
+    m_nodes[index].descendantCount = std::uint32_t(m_nodes.size() - index - 1);
+}
+
+Rect RenderTree::imageRect(ContentMode mode, Rect const& bounds, Size image)
+{
+    Rect b = bounds.standardized();
+    if (image.width <= 0 || image.height <= 0)
+        return b;
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+        return b;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        double sx = b.size.width / image.width;
+        double sy = b.size.height / image.height;
+        double s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        Size z { image.width * s, image.height * s };
+        return { b.midX() - z.width / 2, b.midY() - z.height / 2, z.width, z.height };
+    }
+    case ContentMode::Center:
+        return { b.midX() - image.width / 2, b.midY() - image.height / 2, image.width, image.height };
+    case ContentMode::Top:
+        return { b.midX() - image.width / 2, b.minY(), image.width, image.height };
+    case ContentMode::Bottom:
+        return { b.midX() - image.width / 2, b.maxY() - image.height, image.width, image.height };
+    case ContentMode::Left:
+        return { b.minX(), b.midY() - image.height / 2, image.width, image.height };
+    case ContentMode::Right:
+        return { b.maxX() - image.width, b.midY() - image.height / 2, image.width, image.height };
+    }
+    return b;
+}
+
+std::shared_ptr<RenderTree const> RenderTreeCache::update(View& root, core::TimePoint now)
+{
+    root.layoutIfNeeded();
+    if (m_tree && m_root == &root && m_tree->generation() == renderGeneration() && !Animator::shared().isAnimating())
+        return m_tree;
+    m_root = &root;
+    m_tree = RenderTree::build(root, now);
+    return m_tree;
+}
+
+} // namespace ui
