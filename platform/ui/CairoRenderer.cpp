@@ -1,0 +1,173 @@
+#include "ui/CairoRenderer.h"
+
+#include "ui/Image.h"
+#include "ui/RenderTree.h"
+#include "ui/TextLayout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace ui {
+
+namespace {
+
+cairo_matrix_t toCairo(AffineTransform const& t)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+void setColor(cairo_t* cr, Color const& c)
+{
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+void fillBackground(cairo_t* cr, RenderNode const& node)
+{
+    Color const& color = node.backgroundColor;
+    if (color.isClear())
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, node.bounds.origin.x, node.bounds.origin.y, node.bounds.size.width, node.bounds.size.height);
+    if (color.pattern) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(color.pattern->cairoSurface());
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_matrix_t m;
+        // Pattern space is the picture's pixels; the tile starts at the bounds origin.
+        cairo_matrix_init_scale(&m, color.pattern->scale(), color.pattern->scale());
+        cairo_matrix_translate(&m, -node.bounds.origin.x, -node.bounds.origin.y);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_set_source(cr, pattern);
+        cairo_fill(cr);
+        cairo_pattern_destroy(pattern);
+    } else {
+        setColor(cr, color);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+void drawImage(cairo_t* cr, RenderNode const& node)
+{
+    Image const& image = *node.image;
+    Rect r = RenderTree::imageRect(node.contentMode, node.bounds, image.size());
+    if (r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0)
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, r.origin.x, r.origin.y);
+    cairo_scale(cr, r.size.width / image.pixelWidth(), r.size.height / image.pixelHeight());
+    cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void drawText(cairo_t* cr, RenderNode const& node)
+{
+    TextLayout const& text = *node.text;
+    cairo_save(cr);
+    cairo_move_to(cr, node.textOrigin.x, node.textOrigin.y);
+    setColor(cr, text.style().color);
+    pango_cairo_show_layout(cr, text.pangoLayout());
+    cairo_restore(cr);
+}
+
+// Twelve spokes, the leading one brightest, turning with the phase.
+void drawActivity(cairo_t* cr, RenderNode const& node)
+{
+    auto const& activity = node.activity;
+    Point c = node.bounds.center();
+    double radius = (activity.large ? 37.0 : 20.0) / 2;
+    cairo_save(cr);
+    cairo_translate(cr, c.x, c.y);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, radius * 0.22);
+    int lead = int(std::floor(activity.phase * 12)) % 12;
+    for (int i = 0; i < 12; ++i) {
+        double angle = 2 * std::numbers::pi * i / 12 - std::numbers::pi / 2;
+        int age = (lead - i + 12) % 12;
+        setColor(cr, activity.color.withAlpha(activity.color.alpha * (1.0 - age / 12.0 * 0.85)));
+        cairo_move_to(cr, std::cos(angle) * radius * 0.5, std::sin(angle) * radius * 0.5);
+        cairo_line_to(cr, std::cos(angle) * radius, std::sin(angle) * radius);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+// Draws nodes[index] and its subtree; answers the index after the subtree.
+std::size_t drawNode(cairo_t* cr, std::vector<RenderNode> const& nodes, std::size_t index)
+{
+    RenderNode const& node = nodes[index];
+    std::size_t end = index + 1 + node.descendantCount;
+    cairo_save(cr);
+    cairo_matrix_t m = toCairo(node.toParent);
+    cairo_transform(cr, &m);
+    bool group = node.opacity < 1;
+    if (group)
+        cairo_push_group(cr);
+    if (node.clipsToBounds) {
+        cairo_rectangle(cr, node.bounds.origin.x, node.bounds.origin.y, node.bounds.size.width, node.bounds.size.height);
+        cairo_clip(cr);
+    }
+    fillBackground(cr, node);
+    if (node.image)
+        drawImage(cr, node);
+    if (node.text)
+        drawText(cr, node);
+    if (node.activity.present)
+        drawActivity(cr, node);
+    for (std::size_t child = index + 1; child < end;)
+        child = drawNode(cr, nodes, child);
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, node.opacity);
+    }
+    cairo_restore(cr);
+    return end;
+}
+
+} // namespace
+
+void CairoRenderer::draw(cairo_t* cr, RenderTree const& tree)
+{
+    auto const& nodes = tree.nodes();
+    if (nodes.empty())
+        return;
+    cairo_save(cr);
+    // The root's own placement: its bounds origin at the screen's corner.
+    cairo_matrix_t root = toCairo(nodes.front().toScreen);
+    cairo_transform(cr, &root);
+    drawNode(cr, nodes, 0);
+    cairo_restore(cr);
+}
+
+std::shared_ptr<Image const> CairoRenderer::render(RenderTree const& tree, double scale, Color const& background)
+{
+    int width = std::max(1, int(std::lround(tree.size().width * scale)));
+    int height = std::max(1, int(std::lround(tree.size().height * scale)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    if (!background.isClear() && !background.pattern) {
+        setColor(cr, background);
+        cairo_paint(cr);
+    }
+    cairo_scale(cr, scale, scale);
+    draw(cr, tree);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return Image::adoptSurface(surface, scale);
+}
+
+bool CairoRenderer::writePng(Image const& image, std::filesystem::path const& path)
+{
+    return cairo_surface_write_to_png(image.cairoSurface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace ui

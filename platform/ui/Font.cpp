@@ -1,0 +1,69 @@
+#include "ui/Font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <map>
+
+namespace ui {
+
+namespace {
+
+struct Alias {
+    std::string family;
+    std::string style;
+};
+
+std::map<std::string, Alias, std::less<>>& aliases()
+{
+    static std::map<std::string, Alias, std::less<>> map;
+    return map;
+}
+
+} // namespace
+
+std::optional<std::string> Font::registerFontFile(std::filesystem::path const& file)
+{
+    int count = 0;
+    FcBlanks* blanks = nullptr;
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<FcChar8 const*>(file.c_str()), 0, blanks, &count);
+    if (!pattern)
+        return std::nullopt;
+    FcChar8* family = nullptr;
+    std::optional<std::string> name;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        name = reinterpret_cast<char const*>(family);
+    FcPatternDestroy(pattern);
+    if (!name)
+        return std::nullopt;
+    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<FcChar8 const*>(file.c_str())))
+        return std::nullopt;
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    if (PANGO_IS_FC_FONT_MAP(map))
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    return name;
+}
+
+void Font::setFamilyAlias(std::string name, std::string family, std::string style)
+{
+    aliases()[std::move(name)] = { std::move(family), std::move(style) };
+}
+
+std::string Font::pangoDescription() const
+{
+    std::string text = family;
+    if (auto it = aliases().find(family); it != aliases().end()) {
+        text = it->second.family;
+        if (!it->second.style.empty())
+            text += " " + it->second.style;
+    }
+    // A trailing comma ends the family list, so that a family name that looks like a style word
+    // stays a family.
+    text += ",";
+    if (bold)
+        text += " Bold";
+    return text;
+}
+
+} // namespace ui
