@@ -1,6 +1,6 @@
 #include "services/ServiceAddress.h"
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <string>
@@ -18,27 +18,15 @@ std::string lowered(char const* text)
 
 bool isLoopbackHost(std::string const& host)
 {
-    if (host == "localhost" || host == "::1" || host == "[::1]")
+    if (host == "localhost")
         return true;
-    // 127.a.b.c with every part a number of at most three digits.
-    if (host.rfind("127.", 0) != 0)
+    // A literal address only; names other than "localhost" are not trusted to stay on this machine.
+    GInetAddress* address = g_inet_address_new_from_string(host.c_str());
+    if (!address)
         return false;
-    int parts = 1;
-    int digits = 0;
-    for (std::size_t i = 4; i < host.size(); ++i) {
-        char c = host[i];
-        if (c == '.') {
-            if (digits == 0)
-                return false;
-            ++parts;
-            digits = 0;
-        } else if (c >= '0' && c <= '9' && digits < 3) {
-            ++digits;
-        } else {
-            return false;
-        }
-    }
-    return parts == 4 && digits > 0;
+    bool loopback = g_inet_address_get_is_loopback(address);
+    g_object_unref(address);
+    return loopback;
 }
 
 } // namespace
