@@ -52,15 +52,16 @@ void Font::setFamilyAlias(std::string name, std::string family, std::string styl
 
 std::string Font::pangoDescription() const
 {
-    std::string text = family;
+    std::string name = family;
+    std::string style;
     if (auto it = aliases().find(family); it != aliases().end()) {
-        text = it->second.family;
-        if (!it->second.style.empty())
-            text += " " + it->second.style;
+        name = it->second.family;
+        style = it->second.style;
     }
-    // A trailing comma ends the family list, so that a family name that looks like a style word
-    // stays a family.
-    text += ",";
+    // The comma ends the family list, so that words of a family name are never read as a style.
+    std::string text = name + ",";
+    if (!style.empty())
+        text += " " + style;
     if (bold)
         text += " Bold";
     return text;

@@ -4,6 +4,7 @@
 #include "ui/Event.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
+#include "ui/Font.h"
 #include "ui/Label.h"
 
 using namespace ui;
@@ -172,4 +173,24 @@ TEST_F(Controls, LabelMeasuresLeadingAndTrailingSpaces)
     Size wrapped = label->sizeThatFits({ 120, 1000 });
     EXPECT_LE(wrapped.width, 120);
     EXPECT_GT(wrapped.height, bare.height * 4);
+}
+
+TEST_F(Controls, RegisteredFontFilesAndAliasesReachLabels)
+{
+    auto family = Font::registerFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(family);
+    EXPECT_EQ(*family, "DejaVu Sans");
+    EXPECT_FALSE(Font::registerFontFile("/nonexistent/font.otf"));
+
+    Font::setFamilyAlias("Rounded-Black", "DejaVu Sans", "Bold");
+    auto label = Label::make();
+    label->setText("Wide words");
+    label->setFont(Font { "Rounded-Black", 30 });
+    Size aliased = label->sizeThatFits({});
+    label->setFont(Font { "DejaVu Sans", 30, true });
+    Size bold = label->sizeThatFits({});
+    label->setFont(Font { "DejaVu Sans", 30 });
+    Size regular = label->sizeThatFits({});
+    EXPECT_EQ(aliased, bold);
+    EXPECT_GT(bold.width, regular.width);
 }

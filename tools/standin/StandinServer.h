@@ -1,0 +1,59 @@
+#pragma once
+// standin::StandinServer: the local stand-in of the maker's services, an HTTP server on 127.0.0.1 only,
+// on the default GLib main context. It answers:
+//   POST /api/applist        (a JSON body)   the maker's apps: [{bundle_id, url_scheme, name, company_name}]
+//   POST /api/titleTile      (a JSON object) a promotion: {image_url, page_url, campaign_id, campaign_name, promo_id}
+//   POST /collect/<client>   (a JSON object with "events")  takes an analytics batch, logs its event names
+//   GET  /remote-config      {"entries": {...}}: the configured entries, none by default
+//   GET  /promo/<file>       a file of the promo folder, when one is given (plain file names only)
+// A POST whose body is not the JSON asked for gets 400; anything else 404. Every request makes one log
+// line; batch envelopes (which carry tokens) are never logged.
+
+#include "core/Value.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+typedef struct _SoupServer SoupServer;
+typedef struct _SoupServerMessage SoupServerMessage;
+
+namespace standin {
+
+class StandinServer {
+public:
+    using Logger = std::function<void(std::string const& line)>;
+
+    struct Options {
+        int port = 0; // 0: any free port
+        std::optional<std::filesystem::path> promoFolder;
+        core::Value::Dictionary remoteConfig;
+    };
+
+    // Nothing, with `error` set, when it cannot listen.
+    static std::unique_ptr<StandinServer> start(Options options, std::string& error);
+    ~StandinServer();
+    StandinServer(StandinServer const&) = delete;
+    StandinServer& operator=(StandinServer const&) = delete;
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>/"
+    std::string baseAddress() const;
+    void setLogger(Logger logger) { m_logger = std::move(logger); }
+
+private:
+    explicit StandinServer(Options options);
+    static void handle(SoupServer*, SoupServerMessage* message, char const* path, void* query, void* self);
+    void respond(SoupServerMessage* message, std::string const& method, std::string const& path, std::string const& body);
+    void refuse(SoupServerMessage* message, std::string const& line, char const* error);
+    void log(std::string const& line) const;
+
+    Options m_options;
+    SoupServer* m_server = nullptr;
+    int m_port = 0;
+    Logger m_logger;
+};
+
+} // namespace standin
