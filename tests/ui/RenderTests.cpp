@@ -173,7 +173,11 @@ TEST_F(Render, AFrameOfFiveHundredViewsWithFiftyAnimationsStaysCheap)
     double perFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() / frames;
     RecordProperty("frame_ms", std::to_string(perFrameMs));
     std::printf("update work per frame, 500 views and 50 animations: %.3f ms\n", perFrameMs);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A generous bound that still catches work growing out of proportion (sanitized builds are
+    // many times slower and only report the figure).
     EXPECT_LT(perFrameMs, 5.0) << "far beyond the half-millisecond budget";
+#endif
     for (auto& v : views)
         v->layer().removeAllAnimations();
     views.clear();
