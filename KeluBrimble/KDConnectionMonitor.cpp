@@ -26,10 +26,15 @@ KDConnectionMonitor::KDConnectionMonitor(Starter start)
 {
 }
 
-std::string KDConnectionMonitor::connectionType()
+void KDConnectionMonitor::start()
 {
     if (!m_started.exchange(true) && m_start)
         m_start(*this);
+}
+
+std::string KDConnectionMonitor::connectionType()
+{
+    start();
     switch (m_known.load()) {
     case Known::None:
         return "none";

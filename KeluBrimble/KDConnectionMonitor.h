@@ -23,6 +23,9 @@ public:
     KDConnectionMonitor(KDConnectionMonitor const&) = delete;
     KDConnectionMonitor& operator=(KDConnectionMonitor const&) = delete;
 
+    // Starts watching now, so that the first answers are already known (the first connectionType()
+    // call starts it otherwise). Calling it again does nothing.
+    void start();
     // The last known connection type; starts the monitor on the first call.
     std::string connectionType();
 

@@ -1,0 +1,36 @@
+#include "KeluBrimble/KDConnectionMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+TEST(KDConnectionMonitor, ReadingsNameTheConnection)
+{
+    EXPECT_EQ(KDConnectionMonitor::typeFor(true, false), "WIFI");
+    EXPECT_EQ(KDConnectionMonitor::typeFor(true, true), "WWAN");
+    EXPECT_EQ(KDConnectionMonitor::typeFor(false, false), "none");
+    EXPECT_EQ(KDConnectionMonitor::typeFor(false, true), "none");
+}
+
+TEST(KDConnectionMonitor, StartsOnceAndAnswersTheLastReading)
+{
+    int starts = 0;
+    KDConnectionMonitor monitor([&](KDConnectionMonitor&) { ++starts; });
+    monitor.start();
+    EXPECT_EQ(monitor.connectionType(), "unknown");
+    monitor.update(true, false);
+    EXPECT_EQ(monitor.connectionType(), "WIFI");
+    monitor.update(true, true);
+    EXPECT_EQ(monitor.connectionType(), "WWAN");
+    monitor.update(false, false);
+    EXPECT_EQ(monitor.connectionType(), "none");
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(KDConnectionMonitor, TheSystemMonitorAnswersAtOnce)
+{
+    auto started = std::chrono::steady_clock::now();
+    std::string type = KDConnectionMonitor::shared().connectionType();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    EXPECT_TRUE(type == "unknown" || type == "none" || type == "WIFI" || type == "WWAN") << type;
+}
