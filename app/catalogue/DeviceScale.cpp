@@ -1,0 +1,17 @@
+#include "catalogue/DeviceScale.h"
+
+#include "core/Device.h"
+#include "ui/View.h"
+
+ui::Point DeviceScale::scale()
+{
+    auto screen = core::Device::current().screenSize();
+    return {screen.width / kCanvasWidth, screen.height / kCanvasHeight};
+}
+
+ui::Point DeviceScale::centerPoint(ui::View const& view)
+{
+    double sx = scale().x;
+    auto center = view.center();
+    return {center.x * sx, center.y * sx};
+}
