@@ -1,7 +1,8 @@
 #pragma once
 // ui::Image: a decoded picture, immutable once made and shared by std::shared_ptr<Image const>.
 // Pixels are premultiplied ARGB32 in native byte order, as cairo keeps them (held in a cairo image
-// surface that renderers draw from directly). A picture has a pixel size and a scale; its size in
+// surface that renderers draw from directly); on a little-endian machine the bytes of a pixel are
+// B, G, R, A - the premultiplied BGRA memory format GDK textures take. A picture has a pixel size and a scale; its size in
 // points is pixels / scale ("cup@2x.png" has scale 2 and shows at half its pixel size).
 //
 // Decoding goes through gdk-pixbuf and may run on any thread. Image::named() is the app's named-picture

@@ -8,10 +8,11 @@
 
 namespace ui {
 
-std::shared_ptr<RenderTree const> RenderTree::build(View& root, core::TimePoint now)
+std::shared_ptr<RenderTree const> RenderTree::build(View& root, core::TimePoint now, std::size_t expectedNodes)
 {
     root.layoutIfNeeded();
     auto tree = std::make_shared<RenderTree>();
+    tree->m_nodes.reserve(expectedNodes);
     tree->m_size = root.bounds().size;
     tree->m_time = now;
     tree->m_generation = renderGeneration();
@@ -93,8 +94,9 @@ std::shared_ptr<RenderTree const> RenderTreeCache::update(View& root, core::Time
     root.layoutIfNeeded();
     if (m_tree && m_root == &root && m_tree->generation() == renderGeneration() && !Animator::shared().isAnimating())
         return m_tree;
+    std::size_t expected = m_tree && m_root == &root ? m_tree->nodes().size() : 0;
     m_root = &root;
-    m_tree = RenderTree::build(root, now);
+    m_tree = RenderTree::build(root, now, expected);
     return m_tree;
 }
 

@@ -59,7 +59,8 @@ struct RenderNode {
 class RenderTree {
 public:
     // Lays out what needs it, then takes the snapshot of `root` and everything below at `now`.
-    static std::shared_ptr<RenderTree const> build(View& root, core::TimePoint now);
+    // `expectedNodes` (the last snapshot's size) saves regrowing the node list.
+    static std::shared_ptr<RenderTree const> build(View& root, core::TimePoint now, std::size_t expectedNodes = 0);
 
     std::vector<RenderNode> const& nodes() const { return m_nodes; }
     // The root's bounds size (the screen in points).
