@@ -320,3 +320,18 @@ TEST_F(LayerAnimation, DestroyedLayerReportsUnfinished)
     driver.settle();
     EXPECT_EQ(trace.take(), "stop unfinished");
 }
+
+TEST_F(LayerAnimation, TheAnimationSystemLetsGoOfTheFrameWhenIdle)
+{
+    std::vector<std::shared_ptr<Layer>> layers;
+    for (int i = 0; i < 10; ++i) {
+        layers.push_back(std::make_shared<Layer>());
+        layers.back()->addAnimation(slide(10, 0.1 * (i + 1)), "transform");
+    }
+    EXPECT_TRUE(core::RunLoop::main().hasFrameCallbacks());
+    advance(0.5);
+    EXPECT_TRUE(core::RunLoop::main().hasFrameCallbacks());
+    advance(0.6);
+    EXPECT_FALSE(core::RunLoop::main().hasFrameCallbacks());
+    EXPECT_EQ(trace.take().size(), std::string("start, stop finished, ").size() * 10 - 2);
+}
