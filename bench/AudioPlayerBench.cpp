@@ -1,0 +1,107 @@
+// Sound start-up costs: decoding a file, making a player per play (the sound service's pattern), and
+// the time from play() to the first mixed buffer that carries the sound (SDL's dummy output).
+#include "media/AudioEngine.h"
+#include "media/AudioPlayer.h"
+#include "media/DecodedSound.h"
+#include "media/SoundFiles.h"
+
+#include <SDL2/SDL_mixer.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace media;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void decodeBench(benchmark::State& state, int format, int rate)
+{
+    auto data = media::testing::makeTone(format, rate, rate); // one second
+    if (!data) {
+        state.SkipWithError("format cannot be written here");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodedSound::decodeUncached(*data));
+}
+
+void BM_DecodeOneSecondCaf44k(benchmark::State& state)
+{
+    decodeBench(state, media::testing::cafFormat, 44100);
+}
+BENCHMARK(BM_DecodeOneSecondCaf44k)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOneSecondCaf22kResampled(benchmark::State& state)
+{
+    decodeBench(state, media::testing::cafFormat, 22050);
+}
+BENCHMARK(BM_DecodeOneSecondCaf22kResampled)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOneSecondMp3(benchmark::State& state)
+{
+    decodeBench(state, media::testing::mp3Format, 44100);
+}
+BENCHMARK(BM_DecodeOneSecondMp3)->Unit(benchmark::kMillisecond);
+
+// A new player for every play from data decoded before: what each sound effect costs.
+void BM_MakePlayerFromCachedData(benchmark::State& state)
+{
+    core::RunLoop loop;
+    AudioEngine::shared().configure(AudioEngineMode::Recording, loop);
+    auto data = media::testing::makeTone(media::testing::mp3Format, 44100);
+    DecodedSound::decode(data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AudioPlayer::make(data, "tone.mp3"));
+}
+BENCHMARK(BM_MakePlayerFromCachedData)->Unit(benchmark::kMicrosecond);
+
+std::atomic<bool> heard { false };
+std::atomic<Clock::rep> heardAt { 0 };
+
+void listen(void*, Uint8* stream, int length)
+{
+    auto const* samples = reinterpret_cast<std::int16_t const*>(stream);
+    for (int i = 0; i < length / 2; ++i) {
+        if (samples[i] != 0) {
+            if (!heard.exchange(true))
+                heardAt = Clock::now().time_since_epoch().count();
+            return;
+        }
+    }
+}
+
+// From play() to the end of the mixing of the first buffer with the sound in it.
+void BM_PlayToFirstMixedBuffer(benchmark::State& state)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    core::RunLoop loop;
+    AudioEngine::shared().configure(AudioEngineMode::Device, loop);
+    if (!AudioEngine::shared().open()) {
+        state.SkipWithError("no output");
+        return;
+    }
+    Mix_SetPostMix(listen, nullptr);
+    auto made = AudioPlayer::make(media::testing::makeWavSeconds(0.5), "tone.wav");
+    for (auto _ : state) {
+        heard = false;
+        auto const start = Clock::now();
+        made.player->play();
+        while (!heard.load())
+            std::this_thread::yield();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(heardAt.load()) - start.time_since_epoch()).count());
+        made.player->stop();
+        loop.runPending();
+        // Random phase against the device's buffer clock, as a tap would have.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 12000));
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+    made = {};
+    AudioEngine::shared().close();
+}
+BENCHMARK(BM_PlayToFirstMixedBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace

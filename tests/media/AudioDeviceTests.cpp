@@ -1,0 +1,222 @@
+// The player on SDL2_mixer's dummy driver: real mixing in real time, no sound card needed.
+#include "media/AudioPlayer.h"
+
+#include "core/ManualRunLoopDriver.h"
+#include "media/AudioEngine.h"
+#include "media/SoundFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace media;
+using core::seconds;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Every run of these tests uses the dummy output unless told otherwise.
+[[maybe_unused]] int const useDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+struct Ending {
+    std::string name;
+    bool successfully = false;
+    Clock::time_point at;
+    std::thread::id thread;
+};
+
+class Endings : public AudioPlayerDelegate {
+public:
+    void audioPlayerDidFinishPlaying(AudioPlayer& player, bool successfully) override
+    {
+        list.push_back({ player.name(), successfully, Clock::now(), std::this_thread::get_id() });
+        if (onFinish)
+            onFinish(player);
+    }
+    std::vector<Ending> list;
+    std::function<void(AudioPlayer&)> onFinish;
+};
+
+class DeviceAudioPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AudioEngine::shared().configure(AudioEngineMode::Device, loop);
+        ASSERT_TRUE(AudioEngine::shared().open()) << "the dummy driver should always open";
+    }
+    void TearDown() override { AudioEngine::shared().close(); }
+
+    std::shared_ptr<AudioPlayer> player(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name)
+    {
+        auto made = AudioPlayer::make(std::move(data), std::move(name));
+        EXPECT_TRUE(made.player) << made.error;
+        if (made.player)
+            made.player->setDelegate(endings);
+        return made.player;
+    }
+
+    // Turns the loop on the real clock until `done` or the timeout.
+    bool runUntil(std::function<bool()> const& done, double timeoutSeconds = 1.5)
+    {
+        auto const deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(seconds(timeoutSeconds));
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            loop.runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void runFor(double s)
+    {
+        runUntil([] { return false; }, s);
+    }
+
+    core::RunLoop loop; // system clock
+    std::shared_ptr<Endings> endings = std::make_shared<Endings>();
+};
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+TEST_F(DeviceAudioPlayer, CompletesAfterAboutItsDurationOnTheMainThread)
+{
+    auto p = player(media::testing::makeTone(media::testing::cafFormat, 22050 * 3 / 10, 22050), "tone.caf");
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->prepareToPlay());
+    auto const start = Clock::now();
+    p->play();
+    ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
+    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.3, 0.15);
+    EXPECT_TRUE(endings->list[0].successfully);
+    EXPECT_EQ(endings->list[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(p->isPlaying());
+}
+
+TEST_F(DeviceAudioPlayer, PlaysMp3)
+{
+    if (!media::testing::canWrite(media::testing::mp3Format))
+        GTEST_SKIP() << "no MP3 encoder for libsndfile here";
+    auto p = player(media::testing::makeTone(media::testing::mp3Format, 44100 / 4), "tone.mp3");
+    ASSERT_TRUE(p);
+    auto const start = Clock::now();
+    p->play();
+    ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
+    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.25, 0.15);
+}
+
+TEST_F(DeviceAudioPlayer, AStoppedPlayNeverEndsTheNextPlayOnItsChannel)
+{
+    auto data = media::testing::makeWavSeconds(0.2);
+    auto first = player(data, "first");
+    auto second = player(data, "second");
+    first->play();
+    first->stop();
+    auto const start = Clock::now();
+    second->play();
+    // A player that finishes and at once plays again gets the end of its new play, not the old one's.
+    int rounds = 0;
+    endings->onFinish = [&](AudioPlayer& finished) {
+        if (++rounds < 2)
+            finished.play();
+    };
+    ASSERT_TRUE(runUntil([&] { return endings->list.size() == 2; }));
+    runFor(0.1);
+    ASSERT_EQ(endings->list.size(), 2u);
+    EXPECT_EQ(endings->list[0].name, "second");
+    EXPECT_EQ(endings->list[1].name, "second");
+    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.2, 0.1);
+    EXPECT_NEAR(secondsBetween(endings->list[0].at, endings->list[1].at), 0.2, 0.1);
+}
+
+TEST_F(DeviceAudioPlayer, ManyConcurrentSoundsGetChannelsAndAllComplete)
+{
+    auto data = media::testing::makeWavSeconds(0.15);
+    std::vector<std::shared_ptr<AudioPlayer>> players;
+    for (int i = 0; i < 40; ++i) {
+        players.push_back(player(data, "p" + std::to_string(i)));
+        players.back()->play();
+    }
+    EXPECT_GE(AudioEngine::shared().channelCount(), 40);
+    ASSERT_TRUE(runUntil([&] { return endings->list.size() == 40; }));
+    std::set<std::string> names;
+    for (auto const& ending : endings->list)
+        names.insert(ending.name);
+    EXPECT_EQ(names.size(), 40u);
+}
+
+TEST_F(DeviceAudioPlayer, PauseHoldsAndResumeContinues)
+{
+    auto p = player(media::testing::makeWavSeconds(0.3), "paused");
+    auto const start = Clock::now();
+    p->play();
+    runFor(0.1);
+    p->pause();
+    p->setVolume(0.3f); // a volume change while paused applies on the channel
+    runFor(0.3);
+    EXPECT_TRUE(endings->list.empty());
+    EXPECT_FALSE(p->isPlaying());
+    p->play();
+    ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
+    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.6, 0.15);
+}
+
+TEST_F(DeviceAudioPlayer, EndlessLoopsRunUntilStoppedAndAStopIsNeverAnEnd)
+{
+    auto p = player(media::testing::makeWavSeconds(0.05), "loop");
+    p->setNumberOfLoops(-1);
+    p->play();
+    runFor(0.3);
+    EXPECT_TRUE(p->isPlaying());
+    p->stop();
+    runFor(0.1);
+    EXPECT_TRUE(endings->list.empty());
+}
+
+TEST_F(DeviceAudioPlayer, ClosingTheOutputEndsSoundingPlayersUnsuccessfully)
+{
+    auto p = player(media::testing::makeWavSeconds(1.0), "cut");
+    p->play();
+    AudioEngine::shared().close();
+    ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
+    EXPECT_FALSE(endings->list[0].successfully);
+    // The output opens again on the next play.
+    auto again = player(media::testing::makeWavSeconds(0.05), "again");
+    again->play();
+    EXPECT_TRUE(AudioEngine::shared().isOpen());
+    ASSERT_TRUE(runUntil([&] { return endings->list.size() == 2; }));
+    EXPECT_TRUE(endings->list[1].successfully);
+}
+
+TEST(SilentAudioPlayer, WithoutAnyDeviceStillCompletesOnTheLoopsClock)
+{
+    std::string const saved = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    core::RunLoop loop;
+    core::ManualRunLoopDriver driver(loop, std::make_shared<core::ManualClock>());
+    AudioEngine::shared().configure(AudioEngineMode::Device, loop);
+    {
+        auto made = AudioPlayer::make(media::testing::makeWavSeconds(0.5), "silent");
+        ASSERT_TRUE(made.player);
+        auto endings = std::make_shared<Endings>();
+        made.player->setDelegate(endings);
+        EXPECT_TRUE(made.player->prepareToPlay());
+        EXPECT_FALSE(AudioEngine::shared().isOpen());
+        made.player->play();
+        driver.advance(seconds(0.49));
+        EXPECT_TRUE(endings->list.empty());
+        driver.advance(seconds(0.02));
+        EXPECT_EQ(endings->list.size(), 1u);
+    }
+    if (saved.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    AudioEngine::shared().configure(AudioEngineMode::Device, core::RunLoop::main());
+}
+
+} // namespace
