@@ -1,0 +1,208 @@
+#include "catalogue/QMSoundManager.h"
+
+#include "catalogue/GameAssetManager.h"
+#include "core/Bundle.h"
+#include "core/RunLoop.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float musicVolume = 0.5f;
+constexpr core::Duration musicStartDelay = core::seconds(0.5);
+
+} // namespace
+
+QMSoundManager& QMSoundManager::sharedSoundManager()
+{
+    // Made exactly once even when two threads ask at the same moment, and never destroyed: players
+    // and the pending music start must not outlive the run loop at exit.
+    static auto* shared = new std::shared_ptr<QMSoundManager>(
+        make(core::Bundle::main(), GameAssetManager::sharedAssetManager(), core::RunLoop::main()));
+    return **shared;
+}
+
+std::shared_ptr<QMSoundManager> QMSoundManager::make(std::shared_ptr<core::Bundle const> resources,
+    GameAssetManager const& catalogue, core::RunLoop& loop)
+{
+    return std::make_shared<QMSoundManager>(std::move(resources), catalogue, loop);
+}
+
+QMSoundManager::QMSoundManager(std::shared_ptr<core::Bundle const> resources, GameAssetManager const& catalogue,
+    core::RunLoop& loop)
+    : m_resources(std::move(resources))
+    , m_catalogue(catalogue)
+    , m_loop(loop)
+{
+}
+
+// --- Effects ---
+
+void QMSoundManager::playSoundEffect(std::string const& name)
+{
+    playSoundEffect(name, false, SoundContext {});
+}
+
+void QMSoundManager::playSoundEffect(std::string const& name, SoundContext context)
+{
+    playSoundEffect(name, false, context);
+}
+
+void QMSoundManager::playSoundEffect(std::string const& name, bool loop, SoundContext context)
+{
+    auto made = makePlayer(name, loop, context);
+    if (!made.player)
+        return;
+    made.player->setDelegate(weakAs<QMSoundManager>());
+    if (soundEffectsMuted())
+        return;
+    m_soundPlayers.push_back(made.player);
+    made.player->play();
+}
+
+void QMSoundManager::playRandomSoundEffectForCategory(std::string_view category)
+{
+    if (auto name = m_catalogue.randomSoundEffectForCategory(category))
+        playSoundEffect(*name);
+}
+
+void QMSoundManager::pauseSoundEffect(SoundContext context)
+{
+    for (auto const& player : std::vector(m_soundPlayers)) {
+        if (player->context() == context)
+            player->pause();
+    }
+}
+
+bool QMSoundManager::resumeSoundEffect(SoundContext context)
+{
+    bool any = false;
+    for (auto const& player : std::vector(m_soundPlayers)) {
+        if (player->context() == context) {
+            player->play();
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool QMSoundManager::isPlayingSoundEffectWithContext(SoundContext context) const
+{
+    return std::any_of(m_soundPlayers.begin(), m_soundPlayers.end(),
+        [&](auto const& player) { return player->context() == context && player->isPlaying(); });
+}
+
+void QMSoundManager::stopSoundEffect(SoundContext context)
+{
+    if (m_musicPlayer && m_musicPlayer->context() == context) {
+        m_musicStart.cancel();
+        m_musicPlayer->stop();
+        return;
+    }
+    std::vector<std::shared_ptr<QMAudioPlayer>> stopped;
+    std::erase_if(m_soundPlayers, [&](auto const& player) {
+        if (player->context() != context)
+            return false;
+        stopped.push_back(player);
+        return true;
+    });
+    for (auto const& player : stopped)
+        player->stop();
+}
+
+// --- Music ---
+
+void QMSoundManager::playSoundEffect(std::string const& name, bool loop, SoundContext context, bool /*radio*/)
+{
+    m_musicStart.cancel();
+    if (auto old = std::exchange(m_musicPlayer, nullptr))
+        old->stop();
+    auto made = makePlayer(name, loop, context);
+    if (!made.player || backgroundMusicMuted())
+        return; // unmuting later does not start it
+    m_musicPlayer = made.player;
+    m_musicPlayer->setVolume(musicVolume);
+    m_musicStart = m_loop.after(musicStartDelay, [player = std::weak_ptr(m_musicPlayer)] {
+        if (auto strong = player.lock())
+            strong->play();
+    });
+}
+
+void QMSoundManager::pauseBackgroundMusic()
+{
+    if (m_musicPlayer)
+        m_musicPlayer->pause();
+}
+
+void QMSoundManager::stopBackgroundMusic()
+{
+    m_musicStart.cancel();
+    if (m_musicPlayer)
+        m_musicPlayer->stop();
+}
+
+void QMSoundManager::setBackgroundMusicMuted(bool muted)
+{
+    m_backgroundMusicMuted = muted;
+    // The start-up job calls this on its own thread; players are main-thread objects.
+    m_loop.post([weak = weakAs<QMSoundManager>(), muted] {
+        if (auto self = weak.lock(); self && self->m_musicPlayer)
+            self->m_musicPlayer->setVolume(muted ? 0.0f : musicVolume);
+    });
+}
+
+// --- Preloading and data ---
+
+void QMSoundManager::preloadSoundEffect(std::string const& name)
+{
+    auto data = soundEffectWithFilename(name);
+    if (!data)
+        return;
+    if (auto made = QMAudioPlayer::make(std::move(data), name); made.player)
+        made.player->prepareToPlay();
+}
+
+void QMSoundManager::preloadAllSoundEffects()
+{
+    for (auto const& name : m_catalogue.allSoundEffects())
+        preloadSoundEffect(name);
+}
+
+std::shared_ptr<std::vector<std::uint8_t> const> QMSoundManager::soundEffectWithFilename(std::string const& name)
+{
+    if (name.empty())
+        return nullptr;
+    {
+        std::lock_guard lock(m_cacheLock);
+        if (auto found = m_soundEffects.find(name); found != m_soundEffects.end())
+            return found->second;
+    }
+    // Read outside the lock; the exact name, extension included, inside the resources only.
+    auto contents = m_resources ? m_resources->readFile(name) : std::nullopt;
+    if (!contents)
+        return nullptr;
+    auto data = std::make_shared<std::vector<std::uint8_t> const>(contents->begin(), contents->end());
+    std::lock_guard lock(m_cacheLock);
+    // When another thread read the same file meanwhile, its data stays: one data object per name.
+    return m_soundEffects.try_emplace(name, std::move(data)).first->second;
+}
+
+QMAudioPlayer::MakeResult QMSoundManager::makePlayer(std::string const& name, bool loop, SoundContext context)
+{
+    auto data = soundEffectWithFilename(name);
+    if (!data)
+        return {};
+    auto made = QMAudioPlayer::make(std::move(data), name);
+    if (made.player) {
+        made.player->setVolume(float(m_catalogue.volumeForSoundEffect(name)));
+        made.player->setContext(context);
+        made.player->setNumberOfLoops(loop ? -1 : 0);
+    }
+    return made;
+}
+
+void QMSoundManager::audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool)
+{
+    auto protector = shared_from_this();
+    std::erase_if(m_soundPlayers, [&](auto const& kept) { return kept.get() == &player; });
+}
