@@ -1,0 +1,186 @@
+#include "gtk/SnapshotBuilder.h"
+
+#include "gtk/TextureCache.h"
+
+#include "ui/Image.h"
+#include "ui/RenderTree.h"
+#include "ui/TextLayout.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace gtkshell {
+
+namespace {
+
+// GSK registers its node types lazily; drawing without a display (the headless host) must ask first.
+void ensureNodeTypes()
+{
+    static bool const done = [] {
+        g_type_ensure(GSK_TYPE_COLOR_NODE);
+        return true;
+    }();
+    (void)done;
+}
+
+graphene_rect_t toGraphene(ui::Rect const& r)
+{
+    ui::Rect s = r.standardized();
+    return GRAPHENE_RECT_INIT(float(s.origin.x), float(s.origin.y), float(s.size.width), float(s.size.height));
+}
+
+GdkRGBA toRgba(ui::Color const& c, double alphaFactor = 1)
+{
+    return { float(c.red), float(c.green), float(c.blue), float(c.alpha * alphaFactor) };
+}
+
+void applyTransform(GtkSnapshot* snapshot, ui::AffineTransform const& t)
+{
+    if (t.isIdentity())
+        return;
+    if (t.b == 0 && t.c == 0) {
+        graphene_point_t offset = GRAPHENE_POINT_INIT(float(t.tx), float(t.ty));
+        gtk_snapshot_translate(snapshot, &offset);
+        if (t.a != 1 || t.d != 1)
+            gtk_snapshot_scale(snapshot, float(t.a), float(t.d));
+        return;
+    }
+    // As translate, rotate, x-shear and scale steps: GSK keeps those as 2D transforms, which every
+    // renderer (the cairo one included) draws; a general matrix would not be.
+    auto parts = t.decompose();
+    graphene_point_t offset = GRAPHENE_POINT_INIT(float(parts.translationX), float(parts.translationY));
+    gtk_snapshot_translate(snapshot, &offset);
+    if (parts.rotation != 0)
+        gtk_snapshot_rotate(snapshot, float(parts.rotation * 180 / std::numbers::pi));
+    if (parts.shear != 0) {
+        GskTransform* shear = gsk_transform_skew(nullptr, float(std::atan(parts.shear) * 180 / std::numbers::pi), 0);
+        gtk_snapshot_transform(snapshot, shear);
+        gsk_transform_unref(shear);
+    }
+    if (parts.scaleX != 1 || parts.scaleY != 1)
+        gtk_snapshot_scale(snapshot, float(parts.scaleX), float(parts.scaleY));
+}
+
+void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)
+{
+    ui::Color const& color = node.backgroundColor;
+    if (color.isClear())
+        return;
+    graphene_rect_t bounds = toGraphene(node.bounds);
+    if (!color.pattern) {
+        GdkRGBA rgba = toRgba(color);
+        gtk_snapshot_append_color(snapshot, &rgba, &bounds);
+        return;
+    }
+    ui::Size tile = color.pattern->size();
+    if (tile.width <= 0 || tile.height <= 0)
+        return;
+    // The tile repeats from the bounds origin at the picture's size in points.
+    graphene_rect_t child = GRAPHENE_RECT_INIT(float(node.bounds.origin.x), float(node.bounds.origin.y), float(tile.width), float(tile.height));
+    gtk_snapshot_push_repeat(snapshot, &bounds, &child);
+    gtk_snapshot_append_texture(snapshot, textures.texture(color.pattern), &child);
+    gtk_snapshot_pop(snapshot);
+}
+
+void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)
+{
+    ui::Image const& image = *node.image;
+    ui::Rect r = ui::RenderTree::imageRect(node.contentMode, node.bounds, image.size());
+    if (r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0)
+        return;
+    graphene_rect_t rect = toGraphene(r);
+    gtk_snapshot_append_texture(snapshot, textures.texture(node.image), &rect);
+}
+
+void appendText(GtkSnapshot* snapshot, ui::RenderNode const& node)
+{
+    ui::TextLayout const& text = *node.text;
+    gtk_snapshot_save(snapshot);
+    graphene_point_t origin = GRAPHENE_POINT_INIT(float(node.textOrigin.x), float(node.textOrigin.y));
+    gtk_snapshot_translate(snapshot, &origin);
+    GdkRGBA color = toRgba(text.style().color);
+    gtk_snapshot_append_layout(snapshot, text.pangoLayout(), &color);
+    gtk_snapshot_restore(snapshot);
+}
+
+// Twelve spokes, the leading one brightest, turning with the phase (as the cairo renderer draws it).
+void appendActivity(GtkSnapshot* snapshot, ui::RenderNode const& node)
+{
+    auto const& activity = node.activity;
+    double radius = (activity.large ? 37.0 : 20.0) / 2;
+    ui::Point c = node.bounds.center();
+    graphene_rect_t area = GRAPHENE_RECT_INIT(float(c.x - radius - 2), float(c.y - radius - 2), float(2 * radius + 4), float(2 * radius + 4));
+    cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &area);
+    cairo_translate(cr, c.x, c.y);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, radius * 0.22);
+    int lead = int(std::floor(activity.phase * 12)) % 12;
+    for (int i = 0; i < 12; ++i) {
+        double angle = 2 * std::numbers::pi * i / 12 - std::numbers::pi / 2;
+        int age = (lead - i + 12) % 12;
+        ui::Color const& k = activity.color;
+        cairo_set_source_rgba(cr, k.red, k.green, k.blue, k.alpha * (1.0 - age / 12.0 * 0.85));
+        cairo_move_to(cr, std::cos(angle) * radius * 0.5, std::sin(angle) * radius * 0.5);
+        cairo_line_to(cr, std::cos(angle) * radius, std::sin(angle) * radius);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+}
+
+// Appends nodes[index] and its subtree; answers the index after the subtree.
+std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, TextureCache& textures)
+{
+    ui::RenderNode const& node = nodes[index];
+    std::size_t end = index + 1 + node.descendantCount;
+    gtk_snapshot_save(snapshot);
+    applyTransform(snapshot, node.toParent);
+    bool group = node.opacity < 1;
+    if (group)
+        gtk_snapshot_push_opacity(snapshot, node.opacity);
+    if (node.clipsToBounds) {
+        graphene_rect_t clip = toGraphene(node.bounds);
+        gtk_snapshot_push_clip(snapshot, &clip);
+    }
+    appendBackground(snapshot, node, textures);
+    if (node.image)
+        appendImage(snapshot, node, textures);
+    if (node.text)
+        appendText(snapshot, node);
+    if (node.activity.present)
+        appendActivity(snapshot, node);
+    for (std::size_t child = index + 1; child < end;)
+        child = appendNode(snapshot, nodes, child, textures);
+    if (node.clipsToBounds)
+        gtk_snapshot_pop(snapshot);
+    if (group)
+        gtk_snapshot_pop(snapshot);
+    gtk_snapshot_restore(snapshot);
+    return end;
+}
+
+} // namespace
+
+void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures)
+{
+    ensureNodeTypes();
+    auto const& nodes = tree.nodes();
+    if (nodes.empty())
+        return;
+    gtk_snapshot_save(snapshot);
+    // The root's own placement: its bounds origin at the screen's corner.
+    applyTransform(snapshot, nodes.front().toScreen);
+    appendNode(snapshot, nodes, 0, textures);
+    gtk_snapshot_restore(snapshot);
+}
+
+GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& textures)
+{
+    ensureNodeTypes();
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    append(snapshot, tree, textures);
+    return gtk_snapshot_free_to_node(snapshot);
+}
+
+} // namespace gtkshell
