@@ -59,7 +59,7 @@ void BM_MakePlayerFromCachedData(benchmark::State& state)
 }
 BENCHMARK(BM_MakePlayerFromCachedData)->Unit(benchmark::kMicrosecond);
 
-std::atomic<bool> heard { false };
+// When the mixer first mixed a buffer that is not silent; 0 until then.
 std::atomic<Clock::rep> heardAt { 0 };
 
 void listen(void*, Uint8* stream, int length)
@@ -67,8 +67,8 @@ void listen(void*, Uint8* stream, int length)
     auto const* samples = reinterpret_cast<std::int16_t const*>(stream);
     for (int i = 0; i < length / 2; ++i) {
         if (samples[i] != 0) {
-            if (!heard.exchange(true))
-                heardAt = Clock::now().time_since_epoch().count();
+            Clock::rep none = 0;
+            heardAt.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
             return;
         }
     }
@@ -87,16 +87,18 @@ void BM_PlayToFirstMixedBuffer(benchmark::State& state)
     Mix_SetPostMix(listen, nullptr);
     auto made = AudioPlayer::make(media::testing::makeWavSeconds(0.5), "tone.wav");
     for (auto _ : state) {
-        heard = false;
+        heardAt = 0;
         auto const start = Clock::now();
         made.player->play();
-        while (!heard.load())
+        Clock::rep at = 0;
+        while ((at = heardAt.load()) == 0)
             std::this_thread::yield();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(heardAt.load()) - start.time_since_epoch()).count());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(at) - start.time_since_epoch()).count());
         made.player->stop();
         loop.runPending();
-        // Random phase against the device's buffer clock, as a tap would have.
-        std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 12000));
+        // Let buffers mixed before the stop drain, then start at a random phase against the device's
+        // buffer clock, as a tap would.
+        std::this_thread::sleep_for(std::chrono::microseconds(30000 + std::rand() % 12000));
     }
     Mix_SetPostMix(nullptr, nullptr);
     made = {};

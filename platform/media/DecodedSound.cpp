@@ -129,15 +129,16 @@ struct CacheEntry {
 
 std::mutex& cacheLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 // Keyed by the data's address; the weak pointer tells a live entry from a dead object's reused address.
+// Never destroyed: the start-up job may still be decoding while the process exits.
 std::map<void const*, CacheEntry>& cache()
 {
-    static std::map<void const*, CacheEntry> entries;
-    return entries;
+    static auto* entries = new std::map<void const*, CacheEntry>;
+    return *entries;
 }
 
 } // namespace
