@@ -191,31 +191,37 @@ int AudioEngine::startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<D
     return channel;
 }
 
-void AudioEngine::pauseChannel(PlayerKey, int channel)
+bool AudioEngine::holds(int channel, std::uint64_t ticket) const
 {
-    if (m_open.load() && channel >= 0)
+    std::lock_guard lock(m_slotLock);
+    return channel >= 0 && std::size_t(channel) < m_slots.size() && m_slots[std::size_t(channel)]->ticket == ticket;
+}
+
+// Only the main thread hands slots out or frees them, so a slot that holds the ticket here still holds
+// it when the mixer is called just after.
+void AudioEngine::pauseChannel(PlayerKey, int channel, std::uint64_t ticket)
+{
+    if (holds(channel, ticket))
         Mix_Pause(channel);
 }
 
-void AudioEngine::resumeChannel(PlayerKey, int channel)
+void AudioEngine::resumeChannel(PlayerKey, int channel, std::uint64_t ticket)
 {
-    if (m_open.load() && channel >= 0)
+    if (holds(channel, ticket))
         Mix_Resume(channel);
 }
 
-void AudioEngine::setChannelVolume(PlayerKey, int channel, float volume)
+void AudioEngine::setChannelVolume(PlayerKey, int channel, std::uint64_t ticket, float volume)
 {
-    if (m_open.load() && channel >= 0)
+    if (holds(channel, ticket))
         Mix_Volume(channel, mixerVolume(volume));
 }
 
-void AudioEngine::haltChannel(PlayerKey, int channel)
+void AudioEngine::haltChannel(PlayerKey, int channel, std::uint64_t ticket)
 {
-    if (!m_open.load() || channel < 0)
-        return;
     {
         std::lock_guard lock(m_slotLock);
-        if (std::size_t(channel) >= m_slots.size())
+        if (channel < 0 || std::size_t(channel) >= m_slots.size() || m_slots[std::size_t(channel)]->ticket != ticket)
             return;
         m_slots[std::size_t(channel)]->player.reset();
     }

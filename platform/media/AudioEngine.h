@@ -73,11 +73,12 @@ public:
     // output or the mixer refused (the player then keeps time itself).
     int startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<DecodedSound const> sound, int loops,
         float volume, std::weak_ptr<AudioPlayer> player);
-    void pauseChannel(PlayerKey, int channel);
-    void resumeChannel(PlayerKey, int channel);
-    void setChannelVolume(PlayerKey, int channel, float volume);
+    // These act only while `channel` still belongs to the play `ticket` (a closed output forgets them).
+    void pauseChannel(PlayerKey, int channel, std::uint64_t ticket);
+    void resumeChannel(PlayerKey, int channel, std::uint64_t ticket);
+    void setChannelVolume(PlayerKey, int channel, std::uint64_t ticket, float volume);
     // Silences the channel at once; its player hears nothing more of this play.
-    void haltChannel(PlayerKey, int channel);
+    void haltChannel(PlayerKey, int channel, std::uint64_t ticket);
     void report(PlayerKey, AudioEvent const& event);
 
 private:
@@ -89,6 +90,7 @@ private:
     static void channelFinishedOnAudioThread(int channel);
     void channelFinished(int channel);
     void channelDidFinish(int channel, std::uint64_t ticket);
+    bool holds(int channel, std::uint64_t ticket) const;
 
     std::atomic<AudioEngineMode> m_mode { AudioEngineMode::Device };
     std::atomic<core::RunLoop*> m_loop;

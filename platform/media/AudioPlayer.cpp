@@ -29,7 +29,7 @@ AudioPlayer::AudioPlayer(std::shared_ptr<DecodedSound const> sound, std::string 
 AudioPlayer::~AudioPlayer()
 {
     if (m_channel >= 0)
-        m_engine.haltChannel({}, m_channel);
+        m_engine.haltChannel({}, m_channel, m_ticket);
     m_engine.playerDestroyed({});
 }
 
@@ -53,7 +53,7 @@ void AudioPlayer::setVolume(float volume)
 {
     m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (m_channel >= 0)
-        m_engine.setChannelVolume({}, m_channel, m_volume);
+        m_engine.setChannelVolume({}, m_channel, m_ticket, m_volume);
 }
 
 void AudioPlayer::setNumberOfLoops(int loops)
@@ -77,7 +77,7 @@ bool AudioPlayer::play()
         m_state = State::Playing;
         m_resumedAt = m_loop.now();
         if (m_channel >= 0)
-            m_engine.resumeChannel({}, m_channel);
+            m_engine.resumeChannel({}, m_channel, m_ticket);
         else
             scheduleEnd();
         report(AudioEventKind::Resume);
@@ -104,7 +104,7 @@ void AudioPlayer::pause()
     m_played += m_loop.now() - m_resumedAt;
     m_state = State::Paused;
     if (m_channel >= 0)
-        m_engine.pauseChannel({}, m_channel);
+        m_engine.pauseChannel({}, m_channel, m_ticket);
     m_end.cancel();
     report(AudioEventKind::Pause);
 }
@@ -114,13 +114,14 @@ void AudioPlayer::stop()
     if (m_state == State::Stopped)
         return;
     int const channel = m_channel;
+    std::uint64_t const ticket = m_ticket;
     m_state = State::Stopped;
     m_played = {};
     m_ticket = 0;
     m_channel = -1;
     m_end.cancel();
     if (channel >= 0)
-        m_engine.haltChannel({}, channel);
+        m_engine.haltChannel({}, channel, ticket);
     report(AudioEventKind::Stop);
 }
 

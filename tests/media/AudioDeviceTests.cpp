@@ -192,6 +192,21 @@ TEST_F(DeviceAudioPlayer, ClosingTheOutputEndsSoundingPlayersUnsuccessfully)
     EXPECT_TRUE(endings->list[1].successfully);
 }
 
+TEST_F(DeviceAudioPlayer, APlayerCutOffByAClosedOutputLeavesTheReopenedOutputsChannelsAlone)
+{
+    auto cut = player(media::testing::makeWavSeconds(1.0), "cut");
+    auto next = player(media::testing::makeWavSeconds(0.1), "next");
+    cut->play();
+    AudioEngine::shared().close();
+    next->play(); // reopens the output, very likely on the channel "cut" had
+    cut->stop(); // before the news of the closing has come
+    ASSERT_TRUE(runUntil([&] { return endings->list.size() == 1; }));
+    runFor(0.05);
+    ASSERT_EQ(endings->list.size(), 1u);
+    EXPECT_EQ(endings->list[0].name, "next");
+    EXPECT_TRUE(endings->list[0].successfully);
+}
+
 TEST(SilentAudioPlayer, WithoutAnyDeviceStillCompletesOnTheLoopsClock)
 {
     std::string const saved = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
