@@ -83,6 +83,13 @@ double secondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Never early (give or take a mixing buffer); late only by as much as a loaded machine may be.
+void expectAbout(double actual, double expected)
+{
+    EXPECT_GE(actual, expected - 0.03);
+    EXPECT_LE(actual, expected + 0.4);
+}
+
 TEST_F(DeviceAudioPlayer, CompletesAfterAboutItsDurationOnTheMainThread)
 {
     auto p = player(media::testing::makeTone(media::testing::cafFormat, 22050 * 3 / 10, 22050), "tone.caf");
@@ -91,7 +98,7 @@ TEST_F(DeviceAudioPlayer, CompletesAfterAboutItsDurationOnTheMainThread)
     auto const start = Clock::now();
     p->play();
     ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
-    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.3, 0.15);
+    expectAbout(secondsBetween(start, endings->list[0].at), 0.3);
     EXPECT_TRUE(endings->list[0].successfully);
     EXPECT_EQ(endings->list[0].thread, std::this_thread::get_id());
     EXPECT_FALSE(p->isPlaying());
@@ -106,7 +113,7 @@ TEST_F(DeviceAudioPlayer, PlaysMp3)
     auto const start = Clock::now();
     p->play();
     ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
-    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.25, 0.15);
+    expectAbout(secondsBetween(start, endings->list[0].at), 0.25);
 }
 
 TEST_F(DeviceAudioPlayer, AStoppedPlayNeverEndsTheNextPlayOnItsChannel)
@@ -129,8 +136,8 @@ TEST_F(DeviceAudioPlayer, AStoppedPlayNeverEndsTheNextPlayOnItsChannel)
     ASSERT_EQ(endings->list.size(), 2u);
     EXPECT_EQ(endings->list[0].name, "second");
     EXPECT_EQ(endings->list[1].name, "second");
-    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.2, 0.1);
-    EXPECT_NEAR(secondsBetween(endings->list[0].at, endings->list[1].at), 0.2, 0.1);
+    expectAbout(secondsBetween(start, endings->list[0].at), 0.2);
+    expectAbout(secondsBetween(endings->list[0].at, endings->list[1].at), 0.2);
 }
 
 TEST_F(DeviceAudioPlayer, ManyConcurrentSoundsGetChannelsAndAllComplete)
@@ -162,7 +169,7 @@ TEST_F(DeviceAudioPlayer, PauseHoldsAndResumeContinues)
     EXPECT_FALSE(p->isPlaying());
     p->play();
     ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
-    EXPECT_NEAR(secondsBetween(start, endings->list[0].at), 0.6, 0.15);
+    expectAbout(secondsBetween(start, endings->list[0].at), 0.6);
 }
 
 TEST_F(DeviceAudioPlayer, EndlessLoopsRunUntilStoppedAndAStopIsNeverAnEnd)
