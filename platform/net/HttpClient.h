@@ -16,7 +16,9 @@
 // - Request observers (process-wide) see every request of every client when it is issued.
 //
 // The answers arrive through the GLib main context of the thread that issued the request, so that
-// context must be iterated (the app's GLib run loop driver does it).
+// context must be iterated (the app's GLib run loop driver does it; a host on the manual driver must
+// iterate the default GLib context itself). Time-outs are real time, timed on that context, whatever
+// clock the run loop has.
 
 #include "core/RunLoop.h"
 #include "net/HttpTypes.h"
