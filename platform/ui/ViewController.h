@@ -16,10 +16,16 @@
 // and everything added to it later), with the cover-vertical (slide up from below) or cross-dissolve
 // transition, animated or not; the presenter holds the presented controller until it is dismissed.
 // dismiss() on the presenter or on the presented controller removes it (the presented one's
-// presented controller too). Order: presented willAppear, presenter willDisappear, (transition),
-// presented didAppear, presenter didDisappear, completion; dismissal mirrors it. A present or dismiss
-// asked for while a transition runs is ignored. Main thread only.
+// presented controller too). Order: presenter willDisappear, presented willAppear, (transition),
+// presenter didDisappear, presented didAppear, completion; dismissal: presented willDisappear,
+// presenter willAppear, (transition), presented didDisappear, presenter didAppear, completion. The
+// callbacks after the transition and the completion always come later on the run loop, also without
+// animation. A present or dismiss asked for while a transition runs is ignored, as is presenting from a
+// controller that presents already. A child controller presents through its topmost parent. While
+// the window is not visible yet nothing appears; makeKeyAndVisible() then shows the topmost
+// presented controller.
 
+#include "ui/InterfaceConnectable.h"
 #include "ui/Responder.h"
 
 #include "core/Clock.h"
@@ -42,7 +48,7 @@ class Window;
 enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
 enum class ModalPresentationStyle { FullScreen };
 
-class ViewController : public Responder {
+class ViewController : public Responder, public InterfaceConnectable {
 public:
     ViewController();
     // A controller whose view comes from the interface file `interfaceName` of `bundle` (null: the
@@ -77,9 +83,11 @@ public:
     std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
     std::vector<std::shared_ptr<ViewController>> const& childViewControllers() const { return m_children; }
     // Adds the child (calls its willMoveToParent). The caller then adds the child's view where it
-    // wants it and calls the child's didMoveToParent(this).
+    // wants it and calls the child's didMoveToParent(this), which makes it appear when the parent is on
+    // screen.
     void addChildViewController(std::shared_ptr<ViewController> const& child);
-    // Calls willMoveToParent(null) first when asked for, then leaves the parent and didMoveToParent(null).
+    // The caller calls willMoveToParent(null) first; this leaves the parent (disappearing when on
+    // screen) and calls didMoveToParent(null).
     void removeFromParentViewController();
     // The navigation controller this controller is in (itself included), or null.
     std::shared_ptr<NavigationController> navigationController() const;
@@ -95,6 +103,9 @@ public:
     virtual void viewDidDisappear(bool animated);
     virtual void willMoveToParentViewController(std::shared_ptr<ViewController> const& parent);
     virtual void didMoveToParentViewController(std::shared_ptr<ViewController> const& parent);
+
+    // The interface file's "view" outlet.
+    bool setOutlet(std::string const& name, std::shared_ptr<core::Object> const& object) override;
 
     // Unhandled touches go on to the view's superview.
     std::shared_ptr<Responder> nextResponder() const override;
@@ -117,8 +128,10 @@ protected:
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     void loadViewFromInterface();
-    void finishPresentation(std::function<void()> const& completion);
-    void finishDismissal(std::shared_ptr<ViewController> const& presented, std::function<void()> const& completion);
+    // The controller whose presentations this one makes (its topmost parent).
+    std::shared_ptr<ViewController> presentationContext();
+    void finishPresentation(std::shared_ptr<ViewController> const& presented, bool presenterWasOnScreen, std::function<void()> const& completion);
+    void finishDismissal(std::shared_ptr<ViewController> const& presented, bool wasOnScreen, std::function<void()> const& completion);
 
     std::string m_interfaceName;
     std::shared_ptr<core::Bundle const> m_bundle;

@@ -78,7 +78,13 @@ public:
 
     TouchDispatcher& touchDispatcher() { return *m_dispatcher; }
 
+    // Every view added to the window is in a window (see markAsWindow).
+    void addSubview(std::shared_ptr<View> const& view) override;
+
 private:
+    // Makes this view the root "window" of its tree; done on first use, as it needs the shared owner.
+    void markAsWindow();
+
     std::shared_ptr<ViewController> m_rootViewController;
     std::unique_ptr<TouchDispatcher> m_dispatcher;
     std::weak_ptr<TextField> m_focusedField;

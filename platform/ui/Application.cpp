@@ -1,0 +1,105 @@
+#include "ui/Application.h"
+
+#include "ui/ApplicationNotifications.h"
+
+#include "core/Log.h"
+#include "core/NotificationCenter.h"
+
+#include <cctype>
+
+namespace ui {
+
+Application& Application::shared()
+{
+    return *sharedPointer();
+}
+
+std::shared_ptr<Application> Application::sharedPointer()
+{
+    static std::shared_ptr<Application> application(new Application);
+    return application;
+}
+
+bool Application::launch(std::shared_ptr<ApplicationDelegate> const& delegate, core::Value const& options)
+{
+    m_delegate = delegate;
+    m_state = ApplicationState::Inactive;
+    bool launched = delegate ? delegate->didFinishLaunching(options) : false;
+    post(ApplicationDidFinishLaunchingNotification);
+    m_state = ApplicationState::Active;
+    if (auto current = m_delegate.lock())
+        current->didBecomeActive();
+    post(ApplicationDidBecomeActiveNotification);
+    return launched;
+}
+
+void Application::enterBackground()
+{
+    if (m_state != ApplicationState::Active && m_state != ApplicationState::Inactive)
+        return;
+    m_state = ApplicationState::Inactive;
+    if (auto delegate = m_delegate.lock())
+        delegate->willResignActive();
+    post(ApplicationWillResignActiveNotification);
+    m_state = ApplicationState::Background;
+    if (auto delegate = m_delegate.lock())
+        delegate->didEnterBackground();
+    post(ApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground()
+{
+    if (m_state != ApplicationState::Background)
+        return;
+    m_state = ApplicationState::Inactive;
+    if (auto delegate = m_delegate.lock())
+        delegate->willEnterForeground();
+    post(ApplicationWillEnterForegroundNotification);
+    m_state = ApplicationState::Active;
+    if (auto delegate = m_delegate.lock())
+        delegate->didBecomeActive();
+    post(ApplicationDidBecomeActiveNotification);
+}
+
+void Application::terminate()
+{
+    if (m_state == ApplicationState::NotRunning)
+        return;
+    m_state = ApplicationState::NotRunning;
+    if (auto delegate = m_delegate.lock())
+        delegate->willTerminate();
+    post(ApplicationWillTerminateNotification);
+}
+
+bool Application::openURL(std::string const& address)
+{
+    // Only web addresses leave the app; anything else (file:, custom schemes) is refused here.
+    auto scheme = address.substr(0, address.find(':'));
+    for (auto& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (address.find(':') == std::string::npos || (scheme != "http" && scheme != "https")) {
+        core::Log::system("Not opening an address that is not http or https");
+        return false;
+    }
+    auto handler = m_openURLHandler;
+    if (!handler)
+        return false;
+    return handler(address);
+}
+
+void Application::reset()
+{
+    m_delegate.reset();
+    m_openURLHandler = nullptr;
+    m_state = ApplicationState::NotRunning;
+    m_idleTimerDisabled = false;
+    m_statusBarHidden = false;
+}
+
+void Application::post(char const* name)
+{
+    auto protector = sharedPointer();
+    core::NotificationCenter::defaultCenter().post(name, protector);
+}
+
+} // namespace ui

@@ -1,0 +1,81 @@
+// The application object: launch, then the lifecycle notifications in order, told to the delegate
+// first; opening addresses only through the shell's handler and only for web addresses.
+
+#include "UiTestSupport.h"
+
+#include "ui/Application.h"
+#include "ui/ApplicationNotifications.h"
+
+#include "core/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Delegate : public ui::ApplicationDelegate {
+public:
+    explicit Delegate(uitest::Trace& trace) : m_trace(trace) {}
+    bool didFinishLaunching(core::Value const&) override { m_trace.add("delegate-launch"); return true; }
+    void willResignActive() override { m_trace.add("delegate-resign"); }
+    void didEnterBackground() override { m_trace.add("delegate-background"); }
+    void willEnterForeground() override { m_trace.add("delegate-foreground"); }
+    void didBecomeActive() override { m_trace.add("delegate-active"); }
+
+private:
+    uitest::Trace& m_trace;
+};
+
+class ApplicationLifecycle : public uitest::LoopTest {
+protected:
+    ui::Application& app = ui::Application::shared();
+    std::vector<core::NotificationCenter::Token> tokens;
+    void SetUp() override
+    {
+        app.reset();
+        for (auto name : { ui::ApplicationDidFinishLaunchingNotification, ui::ApplicationWillResignActiveNotification,
+                 ui::ApplicationDidEnterBackgroundNotification, ui::ApplicationWillEnterForegroundNotification,
+                 ui::ApplicationDidBecomeActiveNotification }) {
+            tokens.push_back(core::NotificationCenter::defaultCenter().observe(name, nullptr, [this](core::Notification const& n) {
+                EXPECT_EQ(n.object, ui::Application::sharedPointer());
+                trace.add(n.name.substr(11, n.name.size() - 11 - 12));
+            }));
+        }
+    }
+    void TearDown() override
+    {
+        tokens.clear();
+        app.reset();
+        LoopTest::TearDown();
+    }
+};
+
+TEST_F(ApplicationLifecycle, NotificationsComeInTheDesktopsOrder)
+{
+    auto delegate = std::make_shared<Delegate>(trace);
+    EXPECT_TRUE(app.launch(delegate));
+    EXPECT_EQ(trace.take(), "delegate-launch, DidFinishLaunching, delegate-active, DidBecomeActive");
+    app.enterForeground(); // already active: nothing
+    app.enterBackground();
+    app.enterBackground();
+    EXPECT_EQ(trace.take(), "delegate-resign, WillResignActive, delegate-background, DidEnterBackground");
+    app.enterForeground();
+    EXPECT_EQ(trace.take(), "delegate-foreground, WillEnterForeground, delegate-active, DidBecomeActive");
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+}
+
+TEST_F(ApplicationLifecycle, OnlyWebAddressesReachTheShellsHandler)
+{
+    std::vector<std::string> opened;
+    EXPECT_FALSE(app.openURL("https://example.org/"));
+    app.setOpenURLHandler([&](std::string const& address) { opened.push_back(address); return true; });
+    EXPECT_TRUE(app.openURL("https://example.org/a b"));
+    EXPECT_TRUE(app.openURL("HTTP://example.org/"));
+    EXPECT_FALSE(app.openURL("file:///etc/passwd"));
+    EXPECT_FALSE(app.openURL("javascript:alert(1)"));
+    EXPECT_FALSE(app.openURL("no scheme"));
+    EXPECT_EQ(opened, (std::vector<std::string> { "https://example.org/a b", "HTTP://example.org/" }));
+    app.setIdleTimerDisabled(true);
+    EXPECT_TRUE(app.isIdleTimerDisabled());
+}
+
+} // namespace
