@@ -1,0 +1,6 @@
+#include "table/AccessoryMenu.h"
+
+AccessoryMenu::AccessoryMenu()
+{
+    setUserInteractionEnabled(true);
+}
