@@ -158,7 +158,9 @@ void KDFirebase::initializeInstanceIdToken()
                 self->m_instanceIdToken.reset();
                 return;
             }
-            KDDebug::log("Firebase instance ID token: '" + *token + "'");
+            // The token addresses this install from outside: never write it whole, even to the debug log.
+            std::string shown = token->size() > 4 ? "..." + token->substr(token->size() - 4) : "...";
+            KDDebug::log("Firebase instance ID token: '" + shown + "'");
             self->m_instanceIdToken = *token;
         });
     });

@@ -71,9 +71,13 @@ TEST_F(KDFirebaseTest, AsksForItsIdentifiersAndKeepsThemStableForTheInstall)
     EXPECT_EQ(firebase->getFirebaseInstanceIdToken(), firebase->instanceIdToken());
 
     auto token = *firebase->instanceIdToken();
+    KDDebug::setEnabled(true);
     firebase->initializeInstanceIdToken();
     m_driver.settle();
     EXPECT_EQ(firebase->instanceIdToken(), token);
+    EXPECT_TRUE(logged("KeluBrimble.Native -> Firebase instance ID token: '..." + token.substr(token.size() - 4) + "'"));
+    for (auto const& line : m_lines)
+        EXPECT_EQ(line.find(token), std::string::npos) << "the token is never logged whole: " << line;
 }
 
 TEST_F(KDFirebaseTest, WithoutOptionsSetsUpNothingYetStillLogsEvents)
