@@ -100,12 +100,12 @@ TEST_F(AccessoryTest, ATableClothAcceptedIntoAnotherModeStaysInMenuModeWithItsPi
 
 TEST_F(AccessoryTest, TheDesignIsClampedToTheListAndAnEmptyListKeepsTheRequestedIndex)
 {
-    auto plate = trayPiece(AccessoryTypePlate);
+    auto cup = trayPiece(AccessoryTypeCup); // four designs
     for (std::int64_t index : { 7, -1 }) {
-        plate->setAssetIndex(0);
-        plate->setAssetIndex(index);
-        EXPECT_EQ(plate->assetIndex(), 2) << index;
-        EXPECT_EQ(plate->image(), picture("plate_menu_2.png")) << index;
+        cup->setAssetIndex(0);
+        cup->setAssetIndex(index);
+        EXPECT_EQ(cup->assetIndex(), 3) << index;
+        EXPECT_EQ(cup->image(), picture("cup_menu_3.png")) << index;
     }
     auto unknown = Accessory::make(); // "UNKNOWN.menu" is not in the catalogue
     unknown->setAssetIndex(7);

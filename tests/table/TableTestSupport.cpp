@@ -62,9 +62,9 @@ public:
             }
             catalogue[type][key] = names;
         };
-        list("tableCloths", "menu", "cloth_menu", 3, 100, 50);
+        list("tableCloths", "menu", "cloth_menu", 9, 100, 50);
         for (auto [mode, size] : { std::pair { "menu", 60 }, { "table", 80 }, { "lifted", 100 } })
-            list("plates", mode, std::string("plate_") + mode, 3, size, size);
+            list("plates", mode, std::string("plate_") + mode, 9, size, size);
         for (auto [mode, size] : { std::pair { "menu", 40 }, { "table", 50 }, { "lifted", 70 } })
             list("cups", mode, std::string("cup_") + mode, 4, size, size);
         list("cups", "fronts", "cup_front", 4, 50, 50);
@@ -73,8 +73,8 @@ public:
         list("cups", "spill", "spill", 4, 90, 60);
         list("cups", "highlights", "cup_highlight", 4, 110, 110);
         for (auto [mode, size] : { std::pair { "menu", 30 }, { "table", 36 }, { "lifted", 44 } })
-            list("cookies", mode, std::string("cookie_") + mode, 2, size, size);
-        list("cookies", "animation", "cookie_bite", 12, 36, 36);
+            list("cookies", mode, std::string("cookie_") + mode, 9, size, size);
+        list("cookies", "animation", "cookie_bite", 54, 36, 36);
         list("cookies", "mini", "cookie_mini", 2, 24, 24);
         list("cookies", "hints", "cookie_hint", 2, 40, 40);
         list("cookies", "highlights", "cookie_highlight", 2, 90, 90);
