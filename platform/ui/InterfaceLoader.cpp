@@ -12,6 +12,7 @@
 #include "ui/ViewController.h"
 
 #include "core/Bundle.h"
+#include "core/Device.h"
 #include "core/Json.h"
 
 #include <cstdlib>
@@ -478,9 +479,20 @@ std::shared_ptr<Image const> InterfaceLoader::image(std::string_view name) const
 {
     if (m_bundle.resourcePath() == core::Bundle::main()->resourcePath())
         return Image::named(name);
-    for (auto candidate : { std::string(name), std::string(name) + ".png" }) {
-        if (auto path = m_bundle.pathForFile(candidate))
-            return Image::fromFile(*path);
+    // A sub-bundle: the @2x picture first on a sharp screen, then the plain one.
+    std::string base(name);
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0)
+        base.resize(base.size() - 4);
+    std::vector<std::string> candidates;
+    if (core::Device::current().scale() >= 2)
+        candidates.push_back(base + "@2x.png");
+    candidates.push_back(base + ".png");
+    candidates.push_back(std::string(name));
+    for (auto const& candidate : candidates) {
+        if (auto path = m_bundle.pathForFile(candidate)) {
+            if (auto picture = Image::fromFile(*path))
+                return picture;
+        }
     }
     return nullptr;
 }

@@ -37,7 +37,8 @@
 // "touchCancel"). Label and TextField: "text", "font", "textColor", "textAlignment" ("left", "center",
 // "right"); Label "numberOfLines"; TextField "placeholder", "keyboardType" ("default", "numberPad").
 // ActivityIndicatorView: "style" ("large", "white"), "hidesWhenStopped", "animating". Pictures are
-// looked up by name in the file's bundle (through Image::named for the main bundle).
+// looked up by name in the file's bundle (through Image::named for the main bundle; in a sub-bundle
+// "name@2x.png" first on a screen of scale 2 or more, then "name.png", then the name as given).
 //
 // Classes: the built-in ones above plus View, NavigationController and ViewController; the app
 // registers its own by name with a factory, its from-file constructor. A factory makes the object

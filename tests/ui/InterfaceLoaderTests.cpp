@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/InterfaceConnectable.h"
 #include "ui/InterfaceLoader.h"
@@ -12,7 +13,9 @@
 #include "ui/ViewController.h"
 
 #include "core/Bundle.h"
+#include "core/Device.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +24,21 @@
 namespace {
 
 uitest::Trace* currentTrace = nullptr;
+
+std::string pngOfSize(int w, int h)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, unsigned char const* data, unsigned length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<char const*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
 
 // A custom view made through its from-file constructor.
 class Plate : public ui::View, public ui::InterfaceConnectable {
@@ -167,6 +185,30 @@ TEST_F(InterfaceLoaderTest, BrokenFilesFailWithAReasonAndConnectNothing)
         EXPECT_EQ(menu->playButton, nullptr);
     }
     trace.take();
+}
+
+TEST_F(InterfaceLoaderTest, PicturesOfASubBundlePreferTheSharpVariant)
+{
+    write("arrow.png", pngOfSize(10, 6));
+    write("arrow@2x.png", pngOfSize(20, 12));
+    write("close.png", pngOfSize(4, 4));
+    auto json = R"({ "objects": [ { "id": "a", "class": "ImageView", "image": "arrow" },
+                                  { "id": "b", "class": "Button", "image": "close.png" } ] })";
+    auto& device = core::Device::current();
+    auto saved = device.screenSize();
+    auto savedScale = device.scale();
+    auto savedIdiom = device.idiom();
+    for (double scale : { 1.0, 2.0 }) {
+        device.setScreen(saved, scale, savedIdiom);
+        auto loaded = ui::InterfaceLoader::loadText(json, *bundle, nullptr);
+        ASSERT_TRUE(loaded) << loaded.error();
+        auto image = std::dynamic_pointer_cast<ui::ImageView>(loaded->objects.at("a"))->image();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->scale(), scale);
+        EXPECT_EQ(image->size(), (ui::Size { 10, 6 }));
+        EXPECT_TRUE(std::dynamic_pointer_cast<ui::Button>(loaded->objects.at("b"))->image(ui::ControlState::Normal));
+    }
+    device.setScreen(saved, savedScale, savedIdiom);
 }
 
 TEST_F(InterfaceLoaderTest, TextFieldsAndNonViewObjects)

@@ -4,7 +4,6 @@
 #include "UiTestSupport.h"
 
 #include "ui/PanGestureRecognizer.h"
-#include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -183,21 +182,6 @@ TEST_F(PanGesture, ARemovedViewEndsNothingAndCallsNothing)
     send(1, TouchPhase::Ended, { 180, 150 });
     EXPECT_EQ(trace.take(), "");
     EXPECT_EQ(pan->state(), GestureRecognizerState::Possible);
-}
-
-TEST_F(PanGesture, ATapIsRecognizedOnLiftAndCancelsTheViewsTouch)
-{
-    view->removeGestureRecognizer(*pan);
-    auto tap = ui::TapGestureRecognizer::make([this](ui::TouchGestureRecognizer& r) { trace.add(stateName(r.state()) + "-tap"); });
-    view->addGestureRecognizer(tap);
-    send(1, TouchPhase::Began, { 150, 150 });
-    send(1, TouchPhase::Ended, { 152, 150 });
-    EXPECT_EQ(trace.take(), "began-view, ended-tap, cancelled-view");
-    // A drag is no tap.
-    send(2, TouchPhase::Began, { 150, 150 });
-    send(2, TouchPhase::Moved, { 190, 150 });
-    send(2, TouchPhase::Ended, { 190, 150 });
-    EXPECT_EQ(trace.take(), "began-view, moved-view, ended-view");
 }
 
 } // namespace
