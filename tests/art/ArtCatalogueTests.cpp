@@ -4,7 +4,7 @@
 // that the spout stays at the pour point, bubbles with their tail and content where the bubble
 // places them), and the pour circles lie on the cups' openings.
 // The disabled test ArtContactSheet.DISABLED_Write lays every picture out on one sheet,
-// <build>/art-contact-sheet.png, for looking at them all at once:
+// <build>/art-contact-sheet.png, and lays place mats as the scene does, <build>/art-scenes.png:
 //   tests/art_tests --gtest_also_run_disabled_tests --gtest_filter='ArtContactSheet.*'
 
 #include "catalogue/GameAssetManager.h"
@@ -337,6 +337,47 @@ TEST_F(GeneratedArt, DISABLED_WriteContactSheet)
         }
         return y;
     };
+    // Below the lists: a place mat laid as the scene lays it, once per cup design, with the drink at
+    // three levels by the cup's level geometry, and a spilled cup, to see the layers work together.
+    double const matSize = 380;
+    auto put = [](cairo_t* cr, ImagePtr const& image, double cx, double cy, double sx = 1, double sy = 1, double alpha = 1) {
+        if (!image)
+            return;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, sx, sy);
+        cairo_set_source_surface(cr, image->cairoSurface(), -image->size().width / 2, -image->size().height / 2);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    };
+    auto drawScenes = [&](cairo_t* cr, double top) {
+        for (std::size_t design = 0; design < 4; ++design) {
+            double left = gap + design * (matSize + gap);
+            put(cr, picture("tablett.png"), left + matSize / 2, top + matSize / 2);
+            put(cr, picture("plates.table", design * 2), left + 140, top + 180);
+            put(cr, picture("cookies.animation", design * 12 + design), left + 140, top + 180);
+            double level = design == 3 ? 0.1 : 1 - design * 0.3;
+            auto cup = picture("cups.table", design);
+            double cx = left + 250, cy = top + 60;
+            put(cr, cup, cx, cy);
+            struct Geometry {
+                double s, sx, sy, dx, dy;
+            };
+            double s0 = 0.7 + 0.3 * level, s1 = 0.8 + 0.2 * level, s3 = 0.75 + 0.25 * level;
+            Geometry const g[] = {{s0, 0.85 * s0, 0.85 * s0, 0, 50 * (1 - s0)}, {s1, s1, s1, 3, 50 * (1 - s1) + 5},
+                {s0, s0, s0, 4 - 4 * level, 50 * (1 - s0) + 3}, {s3, 1.05 * s3, s3, 1, 50 * (1 - s3) + 3}};
+            put(cr, picture(design % 2 ? "cups.liquidLemonade" : "cups.liquidTea", design), cx + g[design].dx, cy + g[design].dy,
+                g[design].sx, g[design].sy, level < 0.2 ? level / 0.2 : 1);
+            put(cr, picture("cups.fronts", design), cx, cy);
+            put(cr, picture("bottomright.png"), cx - 5 - 173 + 89, cy - 30 - 117 + 62);
+            put(cr, picture(design % 2 ? "saftkanna_mini.png" : "tekanna_mini.png"), cx - 5 - 173 + 76, cy - 30 - 117 + 66);
+            // The spilled cup beside the mat's corner.
+            auto tipped = picture("cups.tippedOver", design);
+            double tx = left + 300, ty = top + 300 + matSize + gap;
+            put(cr, picture("cups.spill", design), tx - 83, ty + 86);
+            put(cr, tipped, tx, ty);
+        }
+    };
     double height = layout(nullptr);
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(sheetWidth), int(std::ceil(height)));
     cairo_t* cr = cairo_create(sheet);
@@ -349,7 +390,17 @@ TEST_F(GeneratedArt, DISABLED_WriteContactSheet)
     auto out = s_folder.parent_path() / "art-contact-sheet.png";
     EXPECT_EQ(cairo_surface_write_to_png(sheet, out.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(sheet);
-    std::printf("contact sheet: %s\n", out.c_str());
+
+    cairo_surface_t* scenes = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(4 * (matSize + gap) + gap), int(2 * matSize + 3 * gap));
+    cr = cairo_create(scenes);
+    cairo_set_source_rgb(cr, 0.93, 0.88, 0.8);
+    cairo_paint(cr);
+    drawScenes(cr, gap);
+    cairo_destroy(cr);
+    auto scenesOut = s_folder.parent_path() / "art-scenes.png";
+    EXPECT_EQ(cairo_surface_write_to_png(scenes, scenesOut.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(scenes);
+    std::printf("contact sheet: %s and %s\n", out.c_str(), scenesOut.c_str());
 }
 
 } // namespace

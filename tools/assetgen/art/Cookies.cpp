@@ -1,13 +1,14 @@
 // The nine cookies: round, star, heart, flower and ring shapes with icing, jam, chips and sprinkles,
 // each clearly its own to a small child. Per design:
-//   menu / table / lifted: the cookie in the tray, on a plate or a mat, and in the child's hand;
+//   table (also menu) / lifted: the cookie in the tray, on a plate or a mat, and in the child's hand;
 //   mini: the cookie a guest asks for in a speech bubble;
 //   hints: a dashed outline of the cookie's shape where it goes on a mat (ring cookie: also under
 //     its fixed name "markering_donut.png", the outline a mat starts with);
 //   highlights: a glowing ring 28 points wider than the table cookie on every side, one for all;
 //   animation: six frames at the table size: whole (the table picture), one to four bites, crumbs.
 // The table cookie is 100 points: it fills the well of a table plate and three of them overlap a
-// little on a serving plate. The tray's two rows lie 90 points apart, so the menu cookie is 96.
+// little on a serving plate; its cookie is 80 points across, so the tray's rows, 90 points apart,
+// take the same picture.
 
 #include "Families.h"
 #include "art/Painter.h"
@@ -42,7 +43,6 @@ std::array<Cookie, 9> const cookies{{
 }};
 
 double const kTable = 100;
-double const kMenu = 96;
 double const kLifted = 116;
 double const kMini = 70;
 double const kHighlightMargin = 28;
@@ -369,13 +369,14 @@ void cookiesFamily(ArtSet& art)
     for (std::size_t design = 0; design < cookies.size(); ++design) {
         Cookie const& cookie = cookies[design];
         std::string stem = cookie.stem;
-        art.add(stem + "_menu.png", kMenu, kMenu, [cookie](Painter& p) { drawCookieFrame(p, cookie, 0, 3); });
         art.add(stem + "_table.png", kTable, kTable, [cookie](Painter& p) { drawCookieFrame(p, cookie, 0, 3); });
         art.add(stem + "_lifted.png", kLifted, kLifted, [cookie](Painter& p) { drawCookieFrame(p, cookie, 0, 7); });
         art.add(stem + "_mini.png", kMini, kMini, [cookie](Painter& p) { drawCookieFrame(p, cookie, 0, 2); });
         auto hint = cookie.shape == Shape::Ring ? std::string("markering_donut.png") : stem + "_hint.png";
         art.add(hint, kTable, kTable, [cookie](Painter& p) { drawHint(p, cookie); });
-        catalogue.setListItem("cookies.menu", design, stem + "_menu.png");
+        // The tray shows the cookie as it lies on the table; its rows are 90 points apart, enough for
+        // the 80-point cookie.
+        catalogue.setListItem("cookies.menu", design, stem + "_table.png");
         catalogue.setListItem("cookies.table", design, stem + "_table.png");
         catalogue.setListItem("cookies.lifted", design, stem + "_lifted.png");
         catalogue.setListItem("cookies.mini", design, stem + "_mini.png");

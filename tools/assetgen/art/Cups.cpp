@@ -360,7 +360,7 @@ void drawSpill(Painter& p, Color drink, int shape)
         cairo_set_fill_rule(p.cr(), CAIRO_FILL_RULE_WINDING);
         // Outline first, then the fill over its inner half, so that the blobs merge into one shape.
         p.stroke(puddle, drink.darker(0.3).withAlpha(0.9), 5);
-        p.fillLit(puddle, drink.withAlpha(0.95));
+        p.fillLit(puddle, drink);
     });
     p.gloss(c - 18, c - 14, 18, 9, 0.55);
     p.gloss(c + 16, c + 18, 8, 4, 0.4);

@@ -90,10 +90,12 @@ void drawLemonadeJug(Painter& p, double shadowOffset)
     Color glass = Color::rgb(0xe8f6ff);
     Color edge = Color::rgb(0x5a9bd5);
     auto belly = Painter::ellipse(108, 92, 54, 50);
+    // The jug is drawn 12 points right of where it stands, so that its short lip reaches the tip.
+    cairo_translate(p.cr(), -12, 0);
     auto lip = [](cairo_t* cr) {
-        cairo_move_to(cr, 66, 44);
-        cairo_curve_to(cr, 50, 46, 36, 47, 21, 52);
-        cairo_curve_to(cr, 36, 58, 50, 62, 66, 68);
+        cairo_move_to(cr, 66, 42);
+        cairo_curve_to(cr, 56, 44, 46, 48, 37, 52);
+        cairo_curve_to(cr, 46, 56, 56, 58, 68, 58);
         cairo_close_path(cr);
     };
     p.shadow([&](cairo_t* cr) { belly(cr); lip(cr); }, shadowOffset, shadowOffset + 2, shadowOffset > 4 ? 0.18 : 0.24);
@@ -135,14 +137,14 @@ void drawStream(Painter& p, Pot const& pot)
     Color drink = pot.tea ? palette::tea : palette::lemonade.darker(0.08);
     double x = pot.spoutX, y = pot.spoutY;
     auto stream = [=](cairo_t* cr) {
-        cairo_move_to(cr, x - 4, y - 2);
-        cairo_curve_to(cr, x - 6, y + 6, x - 4, y + 12, x - 1, y + 16);
-        cairo_curve_to(cr, x + 3, y + 12, x + 5, y + 6, x + 4, y - 2);
+        cairo_move_to(cr, x - 5, y - 2);
+        cairo_curve_to(cr, x - 7, y + 8, x - 5, y + 16, x - 1, y + 22);
+        cairo_curve_to(cr, x + 4, y + 16, x + 6, y + 8, x + 5, y - 2);
         cairo_close_path(cr);
     };
     p.fillLit(stream, drink);
     p.stroke(stream, drink.darker(0.3), 1.2);
-    for (auto [dx, dy, r] : {std::tuple{-8.0, 18.0, 2.2}, std::tuple{6.0, 20.0, 1.8}, std::tuple{-1.0, 23.0, 2.5}})
+    for (auto [dx, dy, r] : {std::tuple{-9.0, 22.0, 2.4}, std::tuple{7.0, 24.0, 2.0}, std::tuple{-1.0, 28.0, 2.8}})
         p.fill(Painter::circle(x + dx, y + dy, r), drink);
     p.gloss(x - 1, y + 4, 1.5, 4, 0.8);
 }
