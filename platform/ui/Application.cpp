@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "ui/ApplicationNotifications.h"
+#include "ui/InterfaceLoader.h"
 
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
@@ -31,6 +32,34 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> const& delegate, c
         current->didBecomeActive();
     post(ApplicationDidBecomeActiveNotification);
     return launched;
+}
+
+bool Application::launchFromInterface(core::Bundle const& bundle, std::string const& name, core::Value const& options)
+{
+    auto self = sharedPointer();
+    auto loaded = InterfaceLoader::load(bundle, name, self);
+    if (!loaded) {
+        core::Log::system("The main interface file " + name + " did not load: " + loaded.error());
+        return false;
+    }
+    for (auto const& [id, object] : loaded->objects)
+        m_mainInterfaceObjects.push_back(object);
+    for (auto const& object : loaded->topLevelObjects)
+        m_mainInterfaceObjects.push_back(object);
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        core::Log::system("The main interface file " + name + " names no application delegate");
+        return false;
+    }
+    return launch(delegate, options);
+}
+
+bool Application::setOutlet(std::string const& name, std::shared_ptr<core::Object> const& object)
+{
+    if (name != "delegate")
+        return false;
+    m_delegate = std::dynamic_pointer_cast<ApplicationDelegate>(object);
+    return true;
 }
 
 void Application::enterBackground()
@@ -90,6 +119,7 @@ bool Application::openURL(std::string const& address)
 void Application::reset()
 {
     m_delegate.reset();
+    m_mainInterfaceObjects.clear();
     m_openURLHandler = nullptr;
     m_state = ApplicationState::NotRunning;
     m_idleTimerDisabled = false;

@@ -12,12 +12,19 @@
 //   terminate():       willTerminate (once)
 // The delegate is held weakly. Main thread only.
 
+#include "ui/InterfaceConnectable.h"
+
 #include "core/Object.h"
 #include "core/Value.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace core {
+class Bundle;
+}
 
 namespace ui {
 
@@ -39,7 +46,7 @@ public:
 
 enum class ApplicationState { NotRunning, Active, Inactive, Background };
 
-class Application : public core::Object {
+class Application : public core::Object, public InterfaceConnectable {
 public:
     static Application& shared();
     // The shared application as a shared pointer (the sender of its notifications).
@@ -51,6 +58,13 @@ public:
     // Sets the delegate, runs its didFinishLaunching and reports the app active. Answers what the
     // delegate answered (false without a delegate).
     bool launch(std::shared_ptr<ApplicationDelegate> const& delegate, core::Value const& options = {});
+    // Loads the main interface file `name` of `bundle` with the application as its owner (its
+    // "delegate" outlet names the app delegate object of the file), keeps the file's objects for the
+    // life of the process and launches with that delegate. False when the file does not load or
+    // names no delegate (logged).
+    bool launchFromInterface(core::Bundle const& bundle, std::string const& name, core::Value const& options = {});
+    // The owner outlet "delegate" of the main interface file.
+    bool setOutlet(std::string const& name, std::shared_ptr<core::Object> const& object) override;
     void enterBackground();
     void enterForeground();
     void terminate();
@@ -76,6 +90,7 @@ private:
     void post(char const* name);
 
     std::weak_ptr<ApplicationDelegate> m_delegate;
+    std::vector<std::shared_ptr<core::Object>> m_mainInterfaceObjects; // the main interface file's objects
     std::function<bool(std::string const&)> m_openURLHandler;
     ApplicationState m_state = ApplicationState::NotRunning;
     bool m_idleTimerDisabled = false;

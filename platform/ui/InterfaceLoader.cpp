@@ -10,6 +10,7 @@
 #include "ui/TextField.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
+#include "ui/Window.h"
 
 #include "core/Bundle.h"
 #include "core/Device.h"
@@ -44,6 +45,7 @@ Registry& registry()
             auto indicator = std::make_shared<ActivityIndicatorView>(style);
             return indicator;
         };
+        r->factories["Window"] = [](InterfaceDecoder&) { return std::make_shared<Window>(); };
         r->factories["ViewController"] = [](InterfaceDecoder&) { return std::make_shared<ViewController>(); };
         r->factories["NavigationController"] = [](InterfaceDecoder&) { return std::make_shared<NavigationController>(); };
         return r;

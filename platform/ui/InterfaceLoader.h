@@ -40,7 +40,8 @@
 // looked up by name in the file's bundle (through Image::named for the main bundle; in a sub-bundle
 // "name@2x.png" first on a screen of scale 2 or more, then "name.png", then the name as given).
 //
-// Classes: the built-in ones above plus View, NavigationController and ViewController; the app
+// Classes: the built-in ones above plus View, Window (screen-sized unless the file gives a frame),
+// NavigationController and ViewController; the app
 // registers its own by name with a factory, its from-file constructor. A factory makes the object
 // and may call decoder.decodeView() itself (to run code after the file's properties and subviews are
 // in place); otherwise the loader decodes a view right after the factory returns. Errors (a file that

@@ -5,10 +5,19 @@
 
 #include "ui/Application.h"
 #include "ui/ApplicationNotifications.h"
+#include "ui/InterfaceConnectable.h"
+#include "ui/InterfaceLoader.h"
+#include "ui/Window.h"
+
+#include "core/Bundle.h"
 
 #include "core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +32,25 @@ public:
 
 private:
     uitest::Trace& m_trace;
+};
+
+// An app delegate made by the main interface file, which also fills its window outlet.
+class FileDelegate : public core::Object, public ui::ApplicationDelegate, public ui::InterfaceConnectable {
+public:
+    static inline uitest::Trace* trace = nullptr;
+    bool didFinishLaunching(core::Value const&) override
+    {
+        trace->add(std::string("launch with window ") + (m_window ? "yes" : "no"));
+        return true;
+    }
+    bool setOutlet(std::string const& name, std::shared_ptr<core::Object> const& object) override
+    {
+        return name == "window" && assign(m_window, object);
+    }
+    std::shared_ptr<ui::Window> window() const override { return m_window; }
+
+private:
+    std::shared_ptr<ui::Window> m_window;
 };
 
 class ApplicationLifecycle : public uitest::LoopTest {
@@ -61,6 +89,26 @@ TEST_F(ApplicationLifecycle, NotificationsComeInTheDesktopsOrder)
     app.enterForeground();
     EXPECT_EQ(trace.take(), "delegate-foreground, WillEnterForeground, delegate-active, DidBecomeActive");
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+}
+
+TEST_F(ApplicationLifecycle, TheMainInterfaceFileMakesTheDelegateAndItsWindow)
+{
+    FileDelegate::trace = &trace;
+    ui::InterfaceLoader::registerClass("FileDelegate", [](ui::InterfaceDecoder&) { return std::make_shared<FileDelegate>(); });
+    auto folder = std::filesystem::temp_directory_path() / ("ui-main-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder / "Main.json") << R"({ "objects": [ { "id": "window", "class": "Window" },
+            { "id": "delegate", "class": "FileDelegate", "outlets": { "window": "window" } } ],
+            "outlets": { "delegate": "delegate" } })";
+    }
+    core::Bundle bundle(folder);
+    EXPECT_TRUE(app.launchFromInterface(bundle, "Main"));
+    EXPECT_EQ(trace.take(), "launch with window yes, DidFinishLaunching, DidBecomeActive");
+    ASSERT_TRUE(app.delegate());
+    EXPECT_EQ(app.delegate()->window()->bounds().size.width, 768);
+    EXPECT_FALSE(app.launchFromInterface(bundle, "Missing"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ApplicationLifecycle, OnlyWebAddressesReachTheShellsHandler)
