@@ -22,13 +22,18 @@ namespace ui {
 class PanGestureRecognizer : public TouchGestureRecognizer {
 public:
     PanGestureRecognizer() = default;
-    explicit PanGestureRecognizer(Action action) { addAction(std::move(action)); }
-    static std::shared_ptr<PanGestureRecognizer> make(Action action = nullptr)
+    // The action gets the recognizer as what it is.
+    using PanAction = std::function<void(PanGestureRecognizer&)>;
+    static std::shared_ptr<PanGestureRecognizer> make(PanAction action = nullptr)
     {
         auto pan = std::make_shared<PanGestureRecognizer>();
         if (action)
-            pan->addAction(std::move(action));
+            pan->addPanAction(std::move(action));
         return pan;
+    }
+    std::uint64_t addPanAction(PanAction action)
+    {
+        return addAction([action = std::move(action)](TouchGestureRecognizer& r) { action(static_cast<PanGestureRecognizer&>(r)); });
     }
 
     std::size_t minimumNumberOfTouches() const { return m_minimumTouches; }

@@ -13,12 +13,18 @@ namespace ui {
 class TapGestureRecognizer : public TouchGestureRecognizer {
 public:
     TapGestureRecognizer() = default;
-    static std::shared_ptr<TapGestureRecognizer> make(Action action = nullptr)
+    // The action gets the recognizer as what it is.
+    using TapAction = std::function<void(TapGestureRecognizer&)>;
+    static std::shared_ptr<TapGestureRecognizer> make(TapAction action = nullptr)
     {
         auto tap = std::make_shared<TapGestureRecognizer>();
         if (action)
-            tap->addAction(std::move(action));
+            tap->addTapAction(std::move(action));
         return tap;
+    }
+    std::uint64_t addTapAction(TapAction action)
+    {
+        return addAction([action = std::move(action)](TouchGestureRecognizer& r) { action(static_cast<TapGestureRecognizer&>(r)); });
     }
 
     std::size_t numberOfTapsRequired() const { return m_tapsRequired; }

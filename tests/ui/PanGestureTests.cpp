@@ -54,7 +54,7 @@ class PanGesture : public uitest::LoopTest {
 protected:
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect { 0, 0, 768, 1024 });
     std::shared_ptr<TracingView> view = std::make_shared<TracingView>(Rect { 100, 100, 200, 200 }, trace);
-    std::shared_ptr<ui::PanGestureRecognizer> pan = ui::PanGestureRecognizer::make([this](ui::TouchGestureRecognizer& r) {
+    std::shared_ptr<ui::PanGestureRecognizer> pan = ui::PanGestureRecognizer::make([this](ui::PanGestureRecognizer& r) {
         trace.add(stateName(r.state()) + "-pan");
     });
     double t = 0;
