@@ -1,6 +1,9 @@
 #include "table/Cup.h"
 
+#include "catalogue/GameAssetManager.h"
+
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 void Cup::addChildViews()
@@ -21,6 +24,20 @@ void Cup::addChildViews()
     View::addSubview(liquid);
     View::addSubview(front);
     setLayerViews(std::move(spill), std::move(liquid), std::move(front));
+}
+
+void Cup::setLiquidType(LiquidType type)
+{
+    if (type == m_liquidType)
+        return;
+    m_liquidType = type;
+    if (type != LiquidTypeTea && type != LiquidTypeLemonade)
+        return;
+    auto const design = assetIndex();
+    if (design < 0 || design > std::numeric_limits<std::int32_t>::max() || !liquidImageView())
+        return;
+    liquidImageView()->setImage(GameAssetManager::sharedAssetManager().imageForTypeAndMode(
+        type == LiquidTypeTea ? "cups.liquidTea" : "cups.liquidLemonade", std::int32_t(design)));
 }
 
 void Cup::setContentLevel(double level)

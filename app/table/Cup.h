@@ -12,7 +12,8 @@ public:
     static std::shared_ptr<Cup> make() { return create<Cup>(); }
 
     LiquidType liquidType() const { return m_liquidType; }
-    void setLiquidType(LiquidType type) { m_liquidType = type; }
+    // A new drink shows the design's liquid picture of that drink (the layer keeps its frame).
+    void setLiquidType(LiquidType type);
     // Always within 0 to 1.
     double contentLevel() const { return m_contentLevel; }
     void setContentLevel(double level);

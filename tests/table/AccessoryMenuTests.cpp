@@ -80,6 +80,8 @@ TEST_F(AccessoryMenuTest, CupsStandInFourStacksOfThreeAndOnlyTheTopsCanBeDragged
             EXPECT_EQ(cup->assetIndex(), i);
             EXPECT_EQ(cup->liquidType(), i > 1 ? LiquidTypeLemonade : LiquidTypeTea);
             EXPECT_EQ(cup->frontImageView()->image(), tabletest::picture("cup_front_" + std::to_string(i) + ".png"));
+            auto const drink = i > 1 ? "lemonade_" : "tea_";
+            EXPECT_EQ(cup->liquidImageView()->image(), tabletest::picture(drink + std::to_string(i) + ".png"));
             EXPECT_EQ(cup->delegate(), itemDelegate);
         }
     }

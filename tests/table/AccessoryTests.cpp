@@ -163,6 +163,44 @@ TEST_F(AccessoryTest, TouchDownInTheTrayLiftsTheItemUnderTheFingerAndTheLiftGlid
     EXPECT_EQ(plate->layer().presentation().position, (Point { 200, 100 }));
 }
 
+TEST_F(AccessoryTest, ACookieLiftedFromAServingPlateGlidesBackButKeepsItsMode)
+{
+    auto plate = CookiePlate::make();
+    plate->setFrame({ 300, 300, 240, 240 });
+    window->addSubview(plate);
+    plate->setDelegate(delegate);
+    plate->setAssetIndex(0);
+    trace.take();
+    auto cookie = plate->cookie2(); // at (160, 140) on the plate
+    send(1, TouchPhase::Began, { 470, 450 });
+    EXPECT_EQ(trace.take(), "should 2, touched");
+    EXPECT_EQ(cookie->center(), (Point { 170, 150 }));
+    send(1, TouchPhase::Ended, { 470, 450 });
+    EXPECT_EQ(trace.take(), "ended");
+    EXPECT_EQ(cookie->center(), (Point { 160, 140 }));
+    EXPECT_EQ(cookie->mode(), AccessoryModeLifted);
+}
+
+TEST_F(AccessoryTest, AWashedPieceLeavesWhenItsPositionAnimationFinishes)
+{
+    auto cup = trayPiece(AccessoryTypeCup);
+    ui::BasicAnimation toBowl("position");
+    toBowl.setToValue(Point { 400, 50 });
+    toBowl.setDuration(std::chrono::milliseconds(300));
+    toBowl.setDelegate(cup);
+    cup->layer().addAnimation(toBowl, "wash");
+    ui::BasicAnimation fade("opacity");
+    fade.setToValue(0.0);
+    fade.setDuration(std::chrono::seconds(5));
+    fade.setDelegate(cup);
+    cup->layer().addAnimation(fade, "fade");
+    advance(0.2);
+    EXPECT_EQ(cup->superview(), tray);
+    advance(0.2);
+    EXPECT_EQ(cup->superview(), nullptr);
+    EXPECT_FALSE(cup->layer().hasAnimations());
+}
+
 TEST_F(AccessoryTest, AnItemOnAMatOrABittenCookieIsNotLiftedButTheTouchIsReported)
 {
     auto mat = PlaceMat::make({ 0, 0, 380, 380 });
