@@ -262,6 +262,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     };
     auto view = presented->view();
     if (!animated) {
+        // Off the screen at once; the did-callbacks and the completion follow on a later turn.
+        view->removeFromSuperview();
         core::RunLoop::main().after(core::Duration::zero(), [finish] { finish(true); }).detach();
         return;
     }

@@ -106,6 +106,12 @@ TEST_F(ViewControllerFlow, APresentationCoversViewsAddedLaterToTheRootView)
     trace.take();
     driver.settle();
     EXPECT_EQ(trace.take(), "did-disappear-menu, did-appear-scene");
+    // Dismissed without animation the screen leaves at once; the did-callbacks come a turn later.
+    navigation->dismissViewController(false);
+    EXPECT_EQ(scene->view()->superview(), nullptr);
+    EXPECT_EQ(trace.take(), "will-disappear-scene, will-appear-menu");
+    driver.settle();
+    EXPECT_EQ(trace.take(), "did-disappear-scene, did-appear-menu");
 }
 
 TEST_F(ViewControllerFlow, APresentationBeforeTheWindowIsVisibleAppearsWithTheWindow)
