@@ -1,0 +1,41 @@
+// zorbel-driver SCRIPT: runs a script (see headless/Script.h) in the headless host and writes the trace
+// to standard output, one line per event as it happens. Exit status: 0 when the script ran and every
+// expectation held, 1 otherwise, 2 for a script that cannot be read or parsed (with the line number).
+
+#include "driver/LaunchTarget.h"
+
+#include "headless/HeadlessHost.h"
+#include "headless/ScriptRunner.h"
+
+#include "core/Log.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: zorbel-driver SCRIPT\n";
+        return headless::ScriptRunner::BadScript;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
+        std::cerr << "zorbel-driver: cannot read " << argv[1] << "\n";
+        return headless::ScriptRunner::BadScript;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+
+    // Log lines go into the trace; standard output carries the trace alone.
+    core::Log::setSystemToStandardError(false);
+    int status = 0;
+    {
+        headless::HeadlessHost host;
+        host.trace().setEcho([](std::string const& line) { std::cout << line << '\n'; });
+        headless::ScriptRunner runner(host, driver::launchTarget, std::cerr);
+        status = runner.run(text.str());
+        std::cout.flush();
+    }
+    return status;
+}
