@@ -180,6 +180,7 @@ TEST_F(PlaceMatTest, OutlinesShowForCarriedTypesAndHideWhenTheLastIsPutDown)
 
     // A mat that holds a cup shows no cup outline but still counts the carried cups.
     mat->placeAccessory(cup1);
+    advance(0.25);
     post(kShowHintsNotification, cup2);
     EXPECT_EQ(mat->showHintsCount(AccessoryTypeCup), 1);
     EXPECT_EQ(mat->cupHint()->alpha(), 0);
