@@ -303,11 +303,13 @@ TEST_F(GeneratedArt, DISABLED_WriteContactSheet)
     // First pass finds the height, second draws.
     auto layout = [&](cairo_t* cr) {
         double y = gap;
-        for (auto const& [label, names] : rows) {
+        for (auto const& [list, names] : rows) {
+            // A thin rule starts each list (cairo's text would pull in fontconfig, whose caches
+            // the leak checker reports).
             if (cr) {
-                cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-                cairo_move_to(cr, gap, y + 13);
-                cairo_show_text(cr, label.c_str());
+                cairo_set_source_rgb(cr, 0.55, 0.45, 0.35);
+                cairo_rectangle(cr, gap, y + labelHeight / 2, sheetWidth - 2 * gap, 1);
+                cairo_fill(cr);
             }
             y += labelHeight;
             double x = gap, rowHeight = 0;
@@ -384,7 +386,6 @@ TEST_F(GeneratedArt, DISABLED_WriteContactSheet)
     // A table-cloth-like ground, so that white pieces and shadows show as they do in the scene.
     cairo_set_source_rgb(cr, 0.93, 0.88, 0.8);
     cairo_paint(cr);
-    cairo_set_font_size(cr, 13);
     layout(cr);
     cairo_destroy(cr);
     auto out = s_folder.parent_path() / "art-contact-sheet.png";
