@@ -13,6 +13,15 @@
 #include <iostream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds (the tests run the driver): the font stack's never-freed caches are not our leaks.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libpangoft2-1.0.so\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
