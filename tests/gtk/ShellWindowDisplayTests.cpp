@@ -159,3 +159,19 @@ TEST_F(ShellWindowDisplay, KeysToggleTheTiltControlTiltTheDeviceAndGoFullScreen)
     EXPECT_TRUE(shell->keyPressed(GDK_KEY_F11, 0));
     ui::Accelerometer::shared().reset();
 }
+
+TEST_F(ShellWindowDisplay, NativeWidgetsSitOverTheCanvasAtTheirScreenFrame)
+{
+    GtkWidget* label = gtk_label_new("native");
+    shell->addNativeWidget(label, { 100, 100, 200, 100 });
+    Letterbox box = shell->canvas().letterbox();
+    auto placed = shell->nativeWidgetAllocation(label);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(*placed, (ui::Rect { box.offsetX + 50, box.offsetY + 50, 100, 50 }));
+    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(label) == 100; }));
+    EXPECT_EQ(gtk_widget_get_height(label), 50);
+    shell->setNativeWidgetFrame(label, { 0, 0, 768, 1024 });
+    EXPECT_EQ(*shell->nativeWidgetAllocation(label), box.screenRectInWidget());
+    shell->removeNativeWidget(label);
+    EXPECT_FALSE(shell->nativeWidgetAllocation(label));
+}
