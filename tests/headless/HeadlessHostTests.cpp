@@ -7,6 +7,11 @@
 #include "ui/Image.h"
 #include "ui/Window.h"
 
+#include "media/AudioPlayer.h"
+#include "media/SoundFiles.h"
+#include "net/HttpClient.h"
+#include "services/AnalyticsEvent.h"
+
 #include "core/RandomSource.h"
 #include "core/UserDefaults.h"
 
@@ -149,4 +154,23 @@ TEST_F(HeadlessHostTest, SettingsGoToAFreshFolderAndRandomValuesAreScripted)
     host.scriptRandom({ 7, 9 });
     EXPECT_EQ(core::RandomSource::shared().next(), 7u);
     EXPECT_EQ(core::RandomSource::shared().next(), 9u);
+}
+
+TEST_F(HeadlessHostTest, SoundsRequestsAndAnalyticsEventsBecomeTraceLines)
+{
+    launchDemo();
+    auto made = media::AudioPlayer::make(media::testing::makeWavSeconds(0.5), "pour.wav");
+    ASSERT_TRUE(made.player);
+    made.player->play();
+    host.advance(core::seconds(1));
+
+    net::HttpClient client("http://127.0.0.1:9/api/");
+    client.post("applist", core::Value::makeDictionary({ { "a", 1 } }), [](auto const&) {}, [](auto const&, auto const&) {});
+    services::AnalyticsObservers::notify({ "usage", "App Started", { { "count", core::Value(1) } } });
+
+    auto const& trace = host.trace();
+    EXPECT_TRUE(trace.contains("0.000 sound play pour.wav loops=0 volume=1")) << trace.text();
+    EXPECT_TRUE(trace.contains("0.500 sound finish pour.wav")) << trace.text();
+    EXPECT_TRUE(trace.contains("http POST http://127.0.0.1:9/api/applist body={\"a\":1}")) << trace.text();
+    EXPECT_TRUE(trace.contains("analytics usage App Started properties={\"count\":1}")) << trace.text();
 }

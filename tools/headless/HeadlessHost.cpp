@@ -11,6 +11,8 @@
 #include "ui/RenderTree.h"
 
 #include "core/Json.h"
+#include "media/AudioEngine.h"
+#include "media/AudioEvent.h"
 #include "core/NotificationCenter.h"
 #include "core/RandomSource.h"
 #include "core/RunLoop.h"
@@ -83,12 +85,33 @@ HeadlessHost::HeadlessHost()
     m_logSink = core::Log::addSink([](core::LogLevel level, std::string const& line) {
         Trace::record(level == core::LogLevel::System ? "system" : "debug", line);
     });
+    // Sounds keep their real timing on the manual clock but reach no device; each event is a line.
+    media::AudioEngine::shared().configure(media::AudioEngineMode::Recording, core::RunLoop::main());
+    media::AudioEngine::shared().setListener([](media::AudioEvent const& event) {
+        Trace::record("sound", std::string(media::toString(event.kind)) + " " + event.name
+                + " loops=" + std::to_string(event.numberOfLoops) + " volume=" + ViewTreeDump::number(event.volume));
+    });
+    m_httpObserver = net::HttpClient::addObserver([](net::HttpRequestRecord const& request) {
+        Trace::record("http", std::string(net::methodName(request.method)) + " " + request.address
+                + (request.body.empty() ? std::string() : " body=" + request.body));
+    });
+    m_analyticsObserver = services::AnalyticsObservers::add([](services::AnalyticsEvent const& event) {
+        std::string text = event.client + " " + event.name;
+        if (!event.properties.empty()) {
+            if (auto json = core::Json::serialize(core::Value(event.properties)))
+                text += " properties=" + *json;
+        }
+        Trace::record("analytics", text);
+    });
 }
 
 HeadlessHost::~HeadlessHost()
 {
     core::NotificationCenter::defaultCenter().setTap(nullptr);
     m_logSink.reset();
+    m_httpObserver.reset();
+    m_analyticsObserver.reset();
+    media::AudioEngine::shared().setListener(nullptr);
     m_delegate.reset();
     ui::Application::shared().reset();
     ui::Accelerometer::shared().reset();

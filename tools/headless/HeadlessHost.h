@@ -11,6 +11,8 @@
 // input and time. Touches are in screen points; fingers that go down together (with no time step or
 // other input between them) reach the window as one set, as the shell delivers them. Main thread.
 
+#include "net/HttpClient.h"
+#include "services/AnalyticsEvent.h"
 #include "headless/Trace.h"
 
 #include "gtk/TextureCache.h"
@@ -94,6 +96,8 @@ private:
     std::unique_ptr<core::ManualRunLoopDriver> m_driver;
     std::unique_ptr<Trace> m_trace;
     core::Log::SinkHandle m_logSink;
+    net::HttpClient::ObserverHandle m_httpObserver;
+    services::AnalyticsObservers::Handle m_analyticsObserver;
     std::filesystem::path m_defaultsDirectory;
     std::shared_ptr<ui::ApplicationDelegate> m_delegate;
     std::vector<ui::Window::RawTouch> m_pendingDowns;

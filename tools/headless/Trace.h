@@ -16,7 +16,10 @@
 //     system, debug the app's system and debug log lines
 //     input         the host's scripted input ("down 0 100,200", "tilt 0.5 0", "type abc")
 //     dump          one line of a view-tree dump asked for without a file
-//     (later: sound, analytics, http, bridge - each layer's own events, added through record())
+//     sound         "<play|pause|resume|stop|finish> <file> loops=<n> volume=<v>" (recording audio backend)
+//     http          "<GET|POST> <address>[ body=<JSON>]" for every request issued
+//     analytics     "<usage|attribution|cloud> <event name>[ properties=<JSON>]"
+//     (later: bridge - host-bridge messages, added through record())
 //
 // Thread-safe: log lines may come from background threads.
 
