@@ -85,7 +85,11 @@ std::shared_ptr<Image const> Image::fromFile(std::filesystem::path const& path, 
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
     if (error)
         g_error_free(error);
-    return fromPixbuf(pixbuf, scale > 0 ? scale : scaleFromFileName(path));
+    auto image = fromPixbuf(pixbuf, scale > 0 ? scale : scaleFromFileName(path));
+    // Every image is made as a non-const object (adoptSurface); it is named before anyone else holds it.
+    if (image)
+        std::const_pointer_cast<Image>(image)->m_name = path.filename().string();
+    return image;
 }
 
 std::shared_ptr<Image const> Image::fromBytes(std::string_view bytes, double scale)
@@ -131,7 +135,7 @@ std::shared_ptr<Image const> Image::adoptSurface(cairo_surface_t* surface, doubl
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return std::make_shared<Image const>(Token {}, surface, scale);
+    return std::make_shared<Image>(Token {}, surface, scale);
 }
 
 int Image::stride() const

@@ -57,6 +57,9 @@ public:
     // The premultiplied ARGB word of one pixel; 0 outside the picture.
     std::uint32_t pixelAt(int x, int y) const;
 
+    // The file name a picture was read from ("cup@2x.png"); empty for pictures made otherwise.
+    std::string const& name() const { return m_name; }
+
     // The surface renderers draw from; owned by the image.
     cairo_surface_t* cairoSurface() const { return m_surface; }
 
@@ -71,6 +74,7 @@ private:
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     double m_scale = 1;
+    std::string m_name;
 };
 
 } // namespace ui

@@ -77,12 +77,13 @@ TEST_F(NamedImage, PrefersTheDoubleFileOnADoubleScreen)
         double scale;
         Size size;
         std::uint32_t pixel;
+        char const* file;
     } cases[] = {
-        { 2, "cup", 2, { 4, 4 }, 0xff00ff00 },
-        { 2, "cup.png", 2, { 4, 4 }, 0xff00ff00 },
-        { 1, "cup", 1, { 4, 4 }, 0xffff0000 },
-        { 2, "plate", 1, { 6, 2 }, 0xff0000ff },
-        { 2, "cup@2x.png", 2, { 4, 4 }, 0xff00ff00 },
+        { 2, "cup", 2, { 4, 4 }, 0xff00ff00, "cup@2x.png" },
+        { 2, "cup.png", 2, { 4, 4 }, 0xff00ff00, "cup@2x.png" },
+        { 1, "cup", 1, { 4, 4 }, 0xffff0000, "cup.png" },
+        { 2, "plate", 1, { 6, 2 }, 0xff0000ff, "plate.png" },
+        { 2, "cup@2x.png", 2, { 4, 4 }, 0xff00ff00, "cup@2x.png" },
     };
     for (auto const& c : cases) {
         setScale(c.deviceScale);
@@ -91,6 +92,7 @@ TEST_F(NamedImage, PrefersTheDoubleFileOnADoubleScreen)
         EXPECT_EQ(image->scale(), c.scale) << c.name;
         EXPECT_EQ(image->size(), c.size) << c.name;
         EXPECT_EQ(image->pixelAt(0, 0), c.pixel) << c.name;
+        EXPECT_EQ(image->name(), c.file) << c.name;
     }
 }
 

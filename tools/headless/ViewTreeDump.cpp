@@ -26,6 +26,8 @@ void dumpView(ui::View const& view, int depth, std::string& out)
         out += " tag=" + std::to_string(view.tag());
     if (auto const* imageView = dynamic_cast<ui::ImageView const*>(&view); imageView && imageView->image()) {
         auto const& image = *imageView->image();
+        if (!image.name().empty())
+            out += " picture=" + image.name();
         out += " image=" + ViewTreeDump::number(image.size().width) + "x" + ViewTreeDump::number(image.size().height);
         if (image.scale() != 1)
             out += "@" + ViewTreeDump::number(image.scale()) + "x";
