@@ -18,6 +18,7 @@
 #include "sound/Synth.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -343,6 +344,17 @@ void makeMovie(std::string const& name, int width, int height, Folders const& fo
     }
 }
 
+// The title is the generator's only text. Once it is drawn, cairo's font caches and fontconfig's
+// own are let go, so that nothing of them is left for the leak checker; no picture has been drawn
+// yet at this point and none of them uses text. fontconfig comes in through cairo and is not linked
+// directly, so its clean-up is looked up at run time.
+void releaseFonts()
+{
+    cairo_debug_reset_static_data();
+    if (auto finish = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "FcFini")))
+        finish();
+}
+
 void introMovies(ArtSet&)
 {
     Folders folders = generatorFolders();
@@ -352,6 +364,7 @@ void introMovies(ArtSet&)
     fs::create_directories(folders.output, error);
     makeMovie("intro.m4v", 768, 1024, folders);
     makeMovie("intro-ipadhd.m4v", 1536, 2048, folders);
+    releaseFonts();
 }
 
 RegisterArtFamily const family("introMovie", introMovies);
