@@ -124,6 +124,7 @@ void roundButton(Painter& p, Color color)
     double cx = p.width() / 2, cy = p.height() / 2, r = p.width() / 2 - 8;
     p.shape(Painter::circle(cx, cy, r), color, 4);
     p.stroke(Painter::circle(cx, cy, r - 9), palette::white.withAlpha(0.55), 4);
+    p.gloss(cx - r * 0.4, cy - r * 0.55, r * 0.35, r * 0.16, 0.35);
 }
 
 void homeButton(Painter& p)
@@ -138,7 +139,6 @@ void homeButton(Painter& p)
     }, palette::white);
     p.fill(Painter::roundedRect(cx - s * 0.85, cy - s * 0.2, s * 1.7, s * 1.25, 4), palette::white);
     p.fill(Painter::roundedRect(cx - s * 0.25, cy + s * 0.35, s * 0.5, s * 0.7, 3), palette::blue.darker(0.1));
-    p.gloss(cx - s * 1.1, cy - s * 1.5, s * 0.7, s * 0.35, 0.35);
 }
 
 void restartButton(Painter& p)
@@ -157,7 +157,6 @@ void restartButton(Painter& p)
         cairo_line_to(c, ex - 6, ey + 14);
         cairo_close_path(c);
     }, palette::white);
-    p.gloss(cx - r * 1.2, cy - r * 1.5, r * 0.7, r * 0.35, 0.35);
 }
 
 void overlayArt(ArtSet& art)
