@@ -12,6 +12,7 @@ TEST(GLibRunLoopDriver, RunsTimersFramesAndPostsFromOtherThreadsOnTheRealClock)
     GLibRunLoopDriver driver(loop);
     std::string trace;
     int frames = 0;
+    auto start = loop.now();
     auto frame = loop.onFrame([&] { ++frames; });
     auto later = loop.after(seconds(0.05), [&] { trace += "timer "; });
     auto zero = loop.after(Duration::zero(), [&] { trace += "zero "; });
@@ -21,7 +22,6 @@ TEST(GLibRunLoopDriver, RunsTimersFramesAndPostsFromOtherThreadsOnTheRealClock)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         loop.post([&] { trace += "posted "; });
     });
-    auto start = loop.now();
     EXPECT_TRUE(loop.runUntil([&] { return trace.find("timer") != std::string::npos; }, seconds(2)));
     worker.join();
     EXPECT_EQ(trace, "zero posted timer ");
