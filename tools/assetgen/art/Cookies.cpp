@@ -52,19 +52,6 @@ Color const chocolate = Color::rgb(0x5a3220);
 Color const jam = Color::rgb(0xd7263d);
 std::array<Color, 5> const sprinkleColors{palette::white, palette::yellow, palette::blue, palette::green, palette::pink};
 
-void starPath(cairo_t* cr, double cx, double cy, double r, double inner)
-{
-    for (int i = 0; i < 10; ++i) {
-        double angle = -M_PI / 2 + i * M_PI / 5;
-        double radius = i % 2 ? r * inner : r;
-        double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
-}
 
 void heartPath(cairo_t* cr, double cx, double cy, double r)
 {
@@ -85,7 +72,7 @@ Painter::Path shapePath(Shape shape, double cx, double cy, double r)
             cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
             break;
         case Shape::Star:
-            starPath(cr, cx, cy, r * 1.08, 0.58);
+            addStar(cr, cx, cy, r * 1.08, 0.58);
             break;
         case Shape::Heart:
             heartPath(cr, cx, cy, r * 0.98);
@@ -164,8 +151,8 @@ void drawTopping(Painter& p, Cookie const& cookie, double cx, double cy, double 
         p.gloss(cx - r * 0.18, cy - r * 0.12, r * 0.12, r * 0.07, 0.8);
         break;
     case Topping::StarIcing:
-        p.stroke([=](cairo_t* k) { starPath(k, cx, cy, r * 0.8, 0.58); }, palette::yellow, 3);
-        p.fillLit([=](cairo_t* k) { starPath(k, cx, cy, r * 0.8, 0.58); }, palette::yellow);
+        p.stroke([=](cairo_t* k) { addStar(k, cx, cy, r * 0.8, 0.58); }, palette::yellow, 3);
+        p.fillLit([=](cairo_t* k) { addStar(k, cx, cy, r * 0.8, 0.58); }, palette::yellow);
         for (int i = 0; i < 5; ++i) {
             double a = -M_PI / 2 + i * 2 * M_PI / 5;
             p.fill(Painter::circle(cx + r * 0.45 * std::cos(a), cy + r * 0.45 * std::sin(a), r * 0.07), palette::white);

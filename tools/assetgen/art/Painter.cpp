@@ -132,4 +132,26 @@ void Painter::saved(std::function<void()> const& draw)
     cairo_restore(m_cr);
 }
 
+void addStar(cairo_t* cr, double cx, double cy, double r, double inner, double turn)
+{
+    for (int i = 0; i < 10; ++i) {
+        double angle = turn - M_PI / 2 + i * M_PI / 5;
+        double radius = i % 2 ? r * inner : r;
+        double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+void addHeart(cairo_t* cr, double cx, double cy, double r)
+{
+    cairo_move_to(cr, cx, cy + r);
+    cairo_curve_to(cr, cx - r * 1.6, cy - r * 0.1, cx - r * 0.7, cy - r * 1.3, cx, cy - r * 0.45);
+    cairo_curve_to(cr, cx + r * 0.7, cy - r * 1.3, cx + r * 1.6, cy - r * 0.1, cx, cy + r);
+    cairo_close_path(cr);
+}
+
 } // namespace assetgen

@@ -42,6 +42,12 @@ inline constexpr Color tea = Color::rgb(0xb5651d);
 inline constexpr Color lemonade = Color::rgb(0xffe45c);
 } // namespace palette
 
+// Adds a five-pointed star (points every 36 degrees, the first straight up unless turned; inner points
+// at `inner` of the radius) as a closed sub-path.
+void addStar(cairo_t* cr, double cx, double cy, double r, double inner = 0.45, double turn = 0);
+// Adds a round-topped heart, point down, as a closed sub-path.
+void addHeart(cairo_t* cr, double cx, double cy, double r);
+
 class Painter {
 public:
     using Path = std::function<void(cairo_t*)>;

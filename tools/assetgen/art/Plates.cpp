@@ -43,27 +43,7 @@ double const kMenuSize = 180;
 double const kLiftedSize = 236;
 double const kMargin = 10; // room for the outline and the shadow on every side
 
-void star(cairo_t* cr, double cx, double cy, double r, double turn)
-{
-    for (int i = 0; i < 10; ++i) {
-        double angle = turn - M_PI / 2 + i * M_PI / 5;
-        double radius = i % 2 ? r * 0.45 : r;
-        double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
-}
 
-void heart(cairo_t* cr, double cx, double cy, double r)
-{
-    cairo_move_to(cr, cx, cy + r);
-    cairo_curve_to(cr, cx - r * 1.6, cy - r * 0.1, cx - r * 0.7, cy - r * 1.3, cx, cy - r * 0.45);
-    cairo_curve_to(cr, cx + r * 0.7, cy - r * 1.3, cx + r * 1.6, cy - r * 0.1, cx, cy + r);
-    cairo_close_path(cr);
-}
 
 // The rim's pattern, drawn into the ring between `inner` and `outer` around (c, c).
 void drawRimPattern(Painter& p, Plate const& plate, double c, double inner, double outer)
@@ -90,7 +70,7 @@ void drawRimPattern(Painter& p, Plate const& plate, double c, double inner, doub
         for (int i = 0; i < 9; ++i) {
             double angle = i * 2 * M_PI / 9;
             double x = c + mid * std::cos(angle), y = c + mid * std::sin(angle);
-            p.fill([=](cairo_t* k) { star(k, x, y, band * 0.36, angle + M_PI / 2); }, plate.ink);
+            p.fill([=](cairo_t* k) { addStar(k, x, y, band * 0.36, 0.45, angle + M_PI / 2); }, plate.ink);
         }
         break;
     case Rim::Flowers:
@@ -111,7 +91,7 @@ void drawRimPattern(Painter& p, Plate const& plate, double c, double inner, doub
             p.saved([&] {
                 cairo_translate(cr, x, y);
                 cairo_rotate(cr, angle + M_PI / 2);
-                p.fill([=](cairo_t* k) { heart(k, 0, 0, band * 0.27); }, plate.ink);
+                p.fill([=](cairo_t* k) { addHeart(k, 0, 0, band * 0.27); }, plate.ink);
             });
         }
         break;

@@ -35,27 +35,7 @@ std::array<Cloth, 9> const cloths{{
     {"cloth_hearts_pink", "Pink Hearts", Motif::Hearts, palette::cream, palette::red},
 }};
 
-void star(cairo_t* cr, double cx, double cy, double r)
-{
-    for (int i = 0; i < 10; ++i) {
-        double angle = -M_PI / 2 + i * M_PI / 5;
-        double radius = i % 2 ? r * 0.45 : r;
-        double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
-}
 
-void heart(cairo_t* cr, double cx, double cy, double r)
-{
-    cairo_move_to(cr, cx, cy + r);
-    cairo_curve_to(cr, cx - r * 1.6, cy - r * 0.1, cx - r * 0.7, cy - r * 1.3, cx, cy - r * 0.45);
-    cairo_curve_to(cr, cx + r * 0.7, cy - r * 1.3, cx + r * 1.6, cy - r * 0.1, cx, cy + r);
-    cairo_close_path(cr);
-}
 
 // One repeat of the cloth's pattern at (0, 0), kTile points square.
 void drawTile(Painter& p, Cloth const& cloth)
@@ -74,7 +54,7 @@ void drawTile(Painter& p, Cloth const& cloth)
         break;
     case Motif::Stars:
         for (auto [x, y] : {std::pair{16.0, 16.0}, std::pair{48.0, 48.0}})
-            p.fill([x, y](cairo_t* c) { star(c, x, y, 11); }, cloth.ink);
+            p.fill([x, y](cairo_t* c) { addStar(c, x, y, 11); }, cloth.ink);
         break;
     case Motif::Flowers:
         for (auto [x, y] : {std::pair{16.0, 16.0}, std::pair{48.0, 48.0}}) {
@@ -87,7 +67,7 @@ void drawTile(Painter& p, Cloth const& cloth)
         break;
     case Motif::Hearts:
         for (auto [x, y] : {std::pair{16.0, 16.0}, std::pair{48.0, 48.0}})
-            p.fill([x, y](cairo_t* c) { heart(c, x, y, 9); }, cloth.ink);
+            p.fill([x, y](cairo_t* c) { addHeart(c, x, y, 9); }, cloth.ink);
         break;
     }
     (void)cr;
