@@ -1,0 +1,60 @@
+#pragma once
+// media::MoviePlayer: plays one movie file (".m4v": H.264 video with AAC sound) and tells when it has
+// played to its end. The picture is shown by a MoviePlayerView (the player's "layer" in a view tree).
+//
+// Contract:
+//  - make() never fails: a file that is missing or cannot be played makes a player that shows nothing
+//    and never reaches its end (the caller decides what a missing file means).
+//  - play() starts or resumes, pause() holds the picture; both do nothing when already so.
+//  - At the end of the movie, once per play-through, kDidPlayToEndNotification is posted on
+//    core::NotificationCenter::defaultCenter() with the player as sender, on the main thread. A paused
+//    player does not reach its end.
+//  - What plays the file is a Backend. The GTK shell installs one that decodes and shows the movie in a
+//    native widget stacked over the canvas; without one (tests, the headless host) a fake plays: it
+//    reads the movie's duration from the file and "ends" that long after play() on the run loop's
+//    clock, counting paused time out.
+// Main thread only.
+
+#include "core/Clock.h"
+#include "core/Object.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace media {
+
+class MoviePlayer : public core::Object {
+public:
+    static constexpr char const* kDidPlayToEndNotification = "MoviePlayerItemDidPlayToEndTimeNotification";
+
+    static std::shared_ptr<MoviePlayer> make(std::filesystem::path file);
+    ~MoviePlayer() override;
+
+    std::filesystem::path const& file() const { return m_file; }
+    void play();
+    void pause();
+    bool isPlaying() const { return m_playing; }
+    // The movie's length, when the file could be read.
+    std::optional<core::Duration> duration() const;
+
+    // What plays the file. One backend object per player; it calls `ended` on the main thread.
+    class Backend;
+    using BackendFactory = std::function<std::unique_ptr<Backend>(std::filesystem::path const& file, std::function<void()> ended)>;
+    // Installs the factory later players use (null: the fake again).
+    static void setBackendFactory(BackendFactory factory);
+    Backend* backend() const { return m_backend.get(); }
+
+protected:
+    explicit MoviePlayer(std::filesystem::path file);
+
+private:
+    void didPlayToEnd();
+
+    std::filesystem::path m_file;
+    std::unique_ptr<Backend> m_backend;
+    bool m_playing = false;
+};
+
+} // namespace media
