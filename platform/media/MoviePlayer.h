@@ -1,19 +1,23 @@
 #pragma once
 // media::MoviePlayer: plays one movie file (".m4v": H.264 video with AAC sound) and tells when it has
 // played to its end. The picture is shown by a MoviePlayerView (the player's "layer" in a view tree).
+// Owned by shared_ptr; main thread only.
 //
 // Contract:
 //  - make() never fails: a file that is missing or cannot be played makes a player that shows nothing
 //    and never reaches its end (the caller decides what a missing file means).
-//  - play() starts or resumes, pause() holds the picture; both do nothing when already so.
+//  - play() starts or resumes, pause() holds the picture; both do nothing when already so. play()
+//    after the end starts again from the beginning (a new play-through).
 //  - At the end of the movie, once per play-through, kDidPlayToEndNotification is posted on
-//    core::NotificationCenter::defaultCenter() with the player as sender, on the main thread. A paused
-//    player does not reach its end.
-//  - What plays the file is a Backend. The GTK shell installs one that decodes and shows the movie in a
-//    native widget stacked over the canvas; without one (tests, the headless host) a fake plays: it
-//    reads the movie's duration from the file and "ends" that long after play() on the run loop's
-//    clock, counting paused time out.
-// Main thread only.
+//    core::NotificationCenter::defaultCenter() with the player as sender, on the main thread, on a
+//    later run-loop turn than the play() that started it; the player is then no longer playing. A
+//    paused player does not reach its end, and an end that the backend reports after a pause is
+//    dropped. An observer may let go of the player from inside the notification.
+//  - What plays the file is a Backend (MoviePlayerBackend.h), made by the factory installed with
+//    setBackendFactory(). The GTK shell installs one that decodes and shows the movie in a native
+//    widget stacked over the canvas; without one (tests, the headless host) a MovieFakeBackend plays:
+//    it reads the movie's duration from the file and "ends" that long after play() on the main run
+//    loop's clock, counting paused time out.
 
 #include "core/Clock.h"
 #include "core/Object.h"
@@ -29,7 +33,9 @@ class MoviePlayer : public core::Object {
 public:
     static constexpr char const* kDidPlayToEndNotification = "MoviePlayerItemDidPlayToEndTimeNotification";
 
+    // A player of `file`, with a backend from the installed factory (the fake when none is).
     static std::shared_ptr<MoviePlayer> make(std::filesystem::path file);
+    // Stops the movie: the backend goes with the player.
     ~MoviePlayer() override;
 
     std::filesystem::path const& file() const { return m_file; }
@@ -42,8 +48,9 @@ public:
     // What plays the file. One backend object per player; it calls `ended` on the main thread.
     class Backend;
     using BackendFactory = std::function<std::unique_ptr<Backend>(std::filesystem::path const& file, std::function<void()> ended)>;
-    // Installs the factory later players use (null: the fake again).
+    // Installs the factory later players use (null: the fake again). Players made before keep theirs.
     static void setBackendFactory(BackendFactory factory);
+    // Never null.
     Backend* backend() const { return m_backend.get(); }
 
 protected:

@@ -1,0 +1,63 @@
+#include "media/MovieFakeBackend.h"
+
+#include "media/MovieHeader.h"
+
+namespace media {
+
+namespace {
+
+std::optional<core::Duration> lengthOf(std::filesystem::path const& file)
+{
+    auto header = MovieHeader::readFile(file);
+    return header ? header->length() : std::nullopt;
+}
+
+} // namespace
+
+MovieFakeBackend::MovieFakeBackend(std::filesystem::path const& file, std::function<void()> ended, core::RunLoop& loop)
+    : MovieFakeBackend(lengthOf(file), std::move(ended), loop)
+{
+}
+
+MovieFakeBackend::MovieFakeBackend(std::optional<core::Duration> duration, std::function<void()> ended, core::RunLoop& loop)
+    : m_loop(loop)
+    , m_ended(std::move(ended))
+    , m_duration(duration)
+{
+}
+
+void MovieFakeBackend::play()
+{
+    if (m_playing)
+        return;
+    m_playing = true;
+    m_resumedAt = m_loop.now();
+    if (m_duration) // a movie of unknown length never ends
+        m_end = m_loop.after(*m_duration - m_played, [this] { reachEnd(); });
+}
+
+void MovieFakeBackend::pause()
+{
+    if (!m_playing)
+        return;
+    m_playing = false;
+    m_played += m_loop.now() - m_resumedAt;
+    m_end.cancel();
+}
+
+core::Duration MovieFakeBackend::position() const
+{
+    return m_playing ? m_played + (m_loop.now() - m_resumedAt) : m_played;
+}
+
+void MovieFakeBackend::reachEnd()
+{
+    m_playing = false;
+    m_played = {};
+    // The callback may destroy this backend: nothing of it is touched after the call.
+    auto ended = m_ended;
+    if (ended)
+        ended();
+}
+
+} // namespace media

@@ -1,0 +1,43 @@
+#pragma once
+// media::MovieFakeBackend: the MoviePlayer backend of tests and the headless host. It shows and sounds
+// nothing; it keeps the movie's time on a run loop's clock (the main loop's by default, the manual
+// clock in tests). The length comes from the file's movie header (MovieHeader); a file without a
+// readable length makes a movie that never ends. The end comes `duration` of playing time after the
+// first play(), paused time not counted, as one delayed call on the loop, so always on a later turn.
+// Main thread only.
+
+#include "media/MoviePlayerBackend.h"
+
+#include "core/RunLoop.h"
+#include "core/ScheduledCall.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace media {
+
+class MovieFakeBackend final : public MoviePlayer::Backend {
+public:
+    MovieFakeBackend(std::filesystem::path const& file, std::function<void()> ended, core::RunLoop& loop = core::RunLoop::main());
+    MovieFakeBackend(std::optional<core::Duration> duration, std::function<void()> ended, core::RunLoop& loop = core::RunLoop::main());
+
+    void play() override;
+    void pause() override;
+    std::optional<core::Duration> duration() const override { return m_duration; }
+
+    // Playing time of the current play-through (zero before the first play and after the end).
+    core::Duration position() const;
+
+private:
+    void reachEnd();
+
+    core::RunLoop& m_loop;
+    std::function<void()> m_ended;
+    std::optional<core::Duration> m_duration;
+    bool m_playing = false;
+    core::Duration m_played {}; // before m_resumedAt
+    core::TimePoint m_resumedAt {};
+    core::ScheduledCall m_end;
+};
+
+} // namespace media

@@ -1,0 +1,82 @@
+#include "media/MoviePlayer.h"
+
+#include "media/MovieFakeBackend.h"
+#include "media/MoviePlayerBackend.h"
+
+#include "core/NotificationCenter.h"
+
+namespace media {
+
+namespace {
+
+MoviePlayer::BackendFactory& installedFactory()
+{
+    static MoviePlayer::BackendFactory factory;
+    return factory;
+}
+
+} // namespace
+
+std::shared_ptr<MoviePlayer> MoviePlayer::make(std::filesystem::path file)
+{
+    struct Made : MoviePlayer {
+        explicit Made(std::filesystem::path file) : MoviePlayer(std::move(file)) { }
+    };
+    std::shared_ptr<MoviePlayer> player = std::make_shared<Made>(std::move(file));
+    // The backend may outlive nothing of the player; it reaches it weakly.
+    std::function<void()> ended = [weak = std::weak_ptr<MoviePlayer>(player)] {
+        if (auto strong = weak.lock())
+            strong->didPlayToEnd();
+    };
+    auto const factory = installedFactory(); // a copy: a factory may install another
+    if (factory)
+        player->m_backend = factory(player->m_file, ended);
+    if (!player->m_backend)
+        player->m_backend = std::make_unique<MovieFakeBackend>(player->m_file, std::move(ended));
+    return player;
+}
+
+MoviePlayer::MoviePlayer(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+}
+
+MoviePlayer::~MoviePlayer() = default;
+
+void MoviePlayer::play()
+{
+    if (m_playing)
+        return;
+    m_playing = true;
+    m_backend->play();
+}
+
+void MoviePlayer::pause()
+{
+    if (!m_playing)
+        return;
+    m_playing = false;
+    m_backend->pause();
+}
+
+std::optional<core::Duration> MoviePlayer::duration() const
+{
+    return m_backend->duration();
+}
+
+void MoviePlayer::setBackendFactory(BackendFactory factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+void MoviePlayer::didPlayToEnd()
+{
+    // An end that was on its way when the movie was paused belongs to no play-through any more.
+    if (!m_playing)
+        return;
+    m_playing = false;
+    auto protector = shared_from_this();
+    core::NotificationCenter::defaultCenter().post(kDidPlayToEndNotification, protector);
+}
+
+} // namespace media

@@ -1,0 +1,38 @@
+#pragma once
+// media::MoviePlayer::Backend: what actually plays a MoviePlayer's file. Made by the installed factory
+// with the file and an `ended` callback, owned by its player, destroyed with it (which stops the
+// movie). Main thread only.
+//
+// The player calls play() and pause() only when its own state changes, so a backend sees them
+// alternate, starting with play(). After the movie has played to its end the backend calls `ended`
+// once (on the main thread, never from inside play()); the next play() starts from the beginning.
+// `ended` may destroy the player and with it the backend: a backend copies the callback before
+// calling it and touches nothing of itself afterwards.
+
+#include "media/MoviePlayer.h"
+
+#include "core/Clock.h"
+
+#include <memory>
+#include <optional>
+
+namespace media {
+
+class MoviePlayerView;
+
+class MoviePlayer::Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Starts or resumes; after the end, from the beginning.
+    virtual void play() = 0;
+    // Holds the picture where it is.
+    virtual void pause() = 0;
+    // The movie's length, when known.
+    virtual std::optional<core::Duration> duration() const = 0;
+    // The view the picture shows in; a later view takes over from an earlier one. Held weakly.
+    // Backends that show nothing ignore it.
+    virtual void showIn(std::weak_ptr<MoviePlayerView> view) { (void)view; }
+};
+
+} // namespace media

@@ -1,0 +1,380 @@
+// The movie player on the fake backend (the main run loop on a manual clock), its contract with any
+// backend (a recording one), and its view's placement on the screen.
+#include "media/MoviePlayer.h"
+#include "media/MoviePlayerBackend.h"
+#include "media/MoviePlayerView.h"
+
+#include "ui/Window.h"
+
+#include "core/Bundle.h"
+#include "core/Device.h"
+#include "core/ManualRunLoopDriver.h"
+#include "core/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace media;
+using core::seconds;
+
+namespace {
+
+// A movie file of `lengthSeconds` (time scale 600) with the movie box after the media data.
+std::vector<std::uint8_t> movieBytes(double lengthSeconds)
+{
+    std::vector<std::uint8_t> out;
+    auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(std::uint8_t(v >> shift));
+    };
+    auto type = [&](char const* t) { out.insert(out.end(), t, t + 4); };
+    put32(8 + 64);
+    type("mdat");
+    out.resize(out.size() + 64, 0x55);
+    put32(8 + 8 + 100);
+    type("moov");
+    put32(8 + 100);
+    type("mvhd");
+    put32(0); // version 0
+    put32(0);
+    put32(0);
+    put32(600);
+    put32(std::uint32_t(lengthSeconds * 600 + 0.5));
+    out.resize(out.size() + 80, 0);
+    return out;
+}
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("movie-player-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        m_ends = core::NotificationCenter::defaultCenter().observe(MoviePlayer::kDidPlayToEndNotification, nullptr,
+            [this](core::Notification const& note) {
+                ends.push_back({ now(), note.object.get() });
+                if (onEnd)
+                    onEnd();
+            });
+    }
+    void TearDown() override
+    {
+        MoviePlayer::setBackendFactory(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::filesystem::path write(std::string const& name, std::vector<std::uint8_t> const& bytes)
+    {
+        std::ofstream(m_folder / name, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
+        return m_folder / name;
+    }
+    std::shared_ptr<MoviePlayer> movie(double lengthSeconds) { return MoviePlayer::make(write("movie.m4v", movieBytes(lengthSeconds))); }
+
+    void advance(double s) { driver.advance(seconds(s)); }
+    double now() const { return core::toSeconds(clock->now().time_since_epoch()); }
+
+    struct End {
+        double at;
+        core::Object const* sender;
+    };
+    std::vector<End> ends;
+    std::function<void()> onEnd;
+
+    std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>();
+    core::ManualRunLoopDriver driver { core::RunLoop::main(), clock };
+
+private:
+    std::filesystem::path m_folder;
+    core::NotificationCenter::Token m_ends;
+};
+
+} // namespace
+
+TEST_F(MoviePlayerTest, EndsOnceWhenTheMovieHasPlayedItsLength)
+{
+    auto player = movie(4);
+    ASSERT_TRUE(player->duration());
+    EXPECT_EQ(*player->duration(), seconds(4));
+    EXPECT_FALSE(player->isPlaying());
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    advance(3.99);
+    EXPECT_TRUE(ends.empty());
+    advance(0.01);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_DOUBLE_EQ(ends[0].at, 4.0);
+    EXPECT_EQ(ends[0].sender, player.get());
+    EXPECT_FALSE(player->isPlaying());
+    advance(60);
+    EXPECT_EQ(ends.size(), 1u) << "one end per play-through";
+}
+
+TEST_F(MoviePlayerTest, PauseHoldsTheMovieAndPlayResumesWhereItWas)
+{
+    auto player = movie(4);
+    player->play();
+    advance(1);
+    player->pause();
+    player->pause(); // already paused: nothing
+    EXPECT_FALSE(player->isPlaying());
+    advance(30);
+    EXPECT_TRUE(ends.empty());
+    player->play();
+    player->play(); // already playing: nothing
+    advance(2.9);
+    EXPECT_TRUE(ends.empty());
+    advance(0.1);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_DOUBLE_EQ(ends[0].at, 34.0);
+}
+
+TEST_F(MoviePlayerTest, PlayAfterTheEndIsANewPlayThroughFromTheStart)
+{
+    auto player = movie(2);
+    player->play();
+    advance(5);
+    ASSERT_EQ(ends.size(), 1u);
+    player->play();
+    advance(1.5);
+    EXPECT_EQ(ends.size(), 1u);
+    advance(0.5);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_DOUBLE_EQ(ends[1].at, 7.0);
+}
+
+TEST_F(MoviePlayerTest, AMovieWithoutAReadableLengthNeverEnds)
+{
+    std::vector<std::uint8_t> garbage(5000);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = std::uint8_t(i * 131 + 7);
+    auto cut = movieBytes(4);
+    cut.resize(cut.size() - 30);
+    for (auto const& file : { write("garbage.m4v", garbage), write("cut.m4v", cut), write("empty.m4v", {}), std::filesystem::path("/nonexistent/intro.m4v") }) {
+        auto player = MoviePlayer::make(file);
+        EXPECT_FALSE(player->duration()) << file;
+        player->play();
+        EXPECT_TRUE(player->isPlaying());
+        advance(3600);
+        player->pause();
+    }
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(MoviePlayerTest, AnObserverMayLetGoOfThePlayerInsideTheNotification)
+{
+    auto player = movie(1);
+    std::weak_ptr<MoviePlayer> weak = player;
+    onEnd = [&] { player.reset(); };
+    player->play();
+    advance(1);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(MoviePlayerTest, APlayerThatIsGoneNeverEnds)
+{
+    auto player = movie(1);
+    player->play();
+    player.reset();
+    advance(5);
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST(MovieFakeBackendWithRealMovie, TheGeneratedIntroMovieEndsAfterAboutFourSeconds)
+{
+    auto bundle = core::Bundle::main();
+    auto file = bundle ? bundle->pathForResource("intro", "m4v") : std::nullopt;
+    if (!file)
+        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    auto clock = std::make_shared<core::ManualClock>();
+    core::ManualRunLoopDriver driver(core::RunLoop::main(), clock);
+    int ends = 0;
+    auto token = core::NotificationCenter::defaultCenter().observe(MoviePlayer::kDidPlayToEndNotification, nullptr,
+        [&](core::Notification const&) { ++ends; });
+    auto player = MoviePlayer::make(*file);
+    player->play();
+    driver.advance(seconds(3.8));
+    EXPECT_EQ(ends, 0);
+    driver.advance(seconds(0.4));
+    EXPECT_EQ(ends, 1);
+}
+
+// --- The contract with any backend ---
+
+namespace {
+
+class RecordingBackend : public MoviePlayer::Backend {
+public:
+    RecordingBackend(std::string& trace, std::function<void()> ended) : ended(std::move(ended)), m_trace(trace) { }
+    void play() override { m_trace += "play "; }
+    void pause() override { m_trace += "pause "; }
+    std::optional<core::Duration> duration() const override { return seconds(9); }
+    void showIn(std::weak_ptr<MoviePlayerView> view) override
+    {
+        m_trace += "show ";
+        shownIn = std::move(view);
+    }
+
+    std::weak_ptr<MoviePlayerView> shownIn;
+    std::function<void()> ended;
+
+private:
+    std::string& m_trace;
+};
+
+} // namespace
+
+TEST_F(MoviePlayerTest, TheInstalledFactoryMakesTheBackendAndHearsOnlyChangesOfState)
+{
+    std::string trace;
+    RecordingBackend* backend = nullptr;
+    std::filesystem::path asked;
+    MoviePlayer::setBackendFactory([&](std::filesystem::path const& file, std::function<void()> ended) {
+        asked = file;
+        auto made = std::make_unique<RecordingBackend>(trace, std::move(ended));
+        backend = made.get();
+        return made;
+    });
+    auto player = MoviePlayer::make("/movies/intro.m4v");
+    EXPECT_EQ(asked, "/movies/intro.m4v");
+    EXPECT_EQ(player->backend(), backend);
+    EXPECT_EQ(*player->duration(), seconds(9));
+    player->play();
+    player->play();
+    player->pause();
+    player->pause();
+    player->play();
+    EXPECT_EQ(trace, "play pause play ");
+
+    backend->ended();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].sender, player.get());
+    EXPECT_FALSE(player->isPlaying());
+    backend->ended(); // a second report of the same end
+    EXPECT_EQ(ends.size(), 1u);
+
+    auto view = MoviePlayerView::make(player);
+    EXPECT_EQ(trace, "play pause play show ");
+    EXPECT_EQ(backend->shownIn.lock(), view);
+
+    MoviePlayer::setBackendFactory(nullptr);
+    EXPECT_NE(dynamic_cast<RecordingBackend*>(MoviePlayer::make("/movies/intro.m4v")->backend()), backend)
+        << "null puts the fake back";
+}
+
+TEST_F(MoviePlayerTest, AnEndReportedAfterAPauseIsDropped)
+{
+    std::string trace;
+    RecordingBackend* backend = nullptr;
+    MoviePlayer::setBackendFactory([&](std::filesystem::path const&, std::function<void()> ended) {
+        auto made = std::make_unique<RecordingBackend>(trace, std::move(ended));
+        backend = made.get();
+        return made;
+    });
+    auto player = MoviePlayer::make("intro.m4v");
+    player->play();
+    player->pause(); // the touch that skips the intro, just as the movie ends
+    backend->ended();
+    EXPECT_TRUE(ends.empty());
+    EXPECT_FALSE(player->isPlaying());
+}
+
+// --- The view ---
+
+namespace {
+
+class MoviePlayerViewTest : public MoviePlayerTest {
+protected:
+    void SetUp() override
+    {
+        MoviePlayerTest::SetUp();
+        core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
+        window = ui::Window::make();
+        window->makeKeyAndVisible();
+        player = movie(4);
+        view = MoviePlayerView::make(player);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        window.reset();
+        driver.stepFrames(2);
+        core::Device::current().reset();
+        MoviePlayerTest::TearDown();
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<MoviePlayer> player;
+    std::shared_ptr<MoviePlayerView> view;
+};
+
+} // namespace
+
+TEST_F(MoviePlayerViewTest, IsPlacedAtItsFrameOnTheScreenOnlyWhileInTheKeyWindowAndVisible)
+{
+    EXPECT_EQ(view->player(), player);
+    view->setFrame({ 0, 0, 768, 1024 });
+    EXPECT_FALSE(view->placement(clock->now())) << "not in a window";
+
+    auto holder = ui::View::make({ 100, 50, 400, 300 });
+    holder->addSubview(view);
+    view->setFrame({ 10, 20, 200, 100 });
+    window->addSubview(holder);
+    auto placed = view->placement(clock->now());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->screenFrame, (ui::Rect { 110, 70, 200, 100 }));
+    EXPECT_DOUBLE_EQ(placed->opacity, 1);
+
+    holder->setTransform(ui::AffineTransform::makeScale(0.5, 0.5)); // about the holder's centre (300, 200)
+    holder->setAlpha(0.5);
+    view->setAlpha(0.5);
+    placed = view->placement(clock->now());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->screenFrame, (ui::Rect { 205, 135, 100, 50 }));
+    EXPECT_DOUBLE_EQ(placed->opacity, 0.25);
+
+    holder->setHidden(true);
+    EXPECT_FALSE(view->placement(clock->now())) << "a hidden superview";
+    holder->setHidden(false);
+    view->setAlpha(0);
+    EXPECT_FALSE(view->placement(clock->now())) << "transparent";
+    view->setAlpha(1);
+    EXPECT_TRUE(view->placement(clock->now()));
+
+    auto other = ui::Window::make();
+    other->makeKeyAndVisible();
+    EXPECT_FALSE(view->placement(clock->now())) << "its window is no longer the key window";
+    window->makeKeyAndVisible();
+    holder->removeFromSuperview();
+    EXPECT_FALSE(view->placement(clock->now())) << "removed from the window";
+}
+
+TEST_F(MoviePlayerViewTest, FollowsAnAnimatedMoveFrameByFrame)
+{
+    view->setFrame({ 0, 0, 768, 1024 });
+    window->addSubview(view);
+    ui::View::animate(seconds(1), core::Duration {}, ui::AnimationOptionCurveLinear, [&] { view->setCenter({ 384, 512 + 1024 }); });
+    EXPECT_EQ(view->placement(clock->now())->screenFrame, (ui::Rect { 0, 0, 768, 1024 })) << "on screen nothing moved yet";
+    advance(0.5);
+    auto halfway = view->placement(clock->now());
+    ASSERT_TRUE(halfway);
+    EXPECT_NEAR(halfway->screenFrame.origin.y, 512, 1);
+    advance(1);
+    EXPECT_EQ(view->placement(clock->now())->screenFrame, (ui::Rect { 0, 1024, 768, 1024 }));
+}
+
+TEST_F(MoviePlayerViewTest, TakesNoTouchesSoTheyReachTheViewsBelow)
+{
+    auto below = ui::View::make({ 0, 0, 768, 1024 });
+    window->addSubview(below);
+    view->setFrame({ 0, 0, 768, 1024 });
+    below->addSubview(view);
+    EXPECT_EQ(window->hitTest({ 300, 300 }, nullptr), below);
+}
