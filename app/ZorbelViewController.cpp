@@ -43,3 +43,4 @@ void ZorbelViewController::showGameOverMenu() {}
 void ZorbelViewController::showInstructionsView() {}
 void ZorbelViewController::instructionsViewTapped() {}
 void ZorbelViewController::instructionsFadeOutAnimationDidStop(bool) {}
+std::string ZorbelViewController::StateNumber::className() const { return "GameState(" + std::to_string(int(m_state)) + ")"; }

@@ -10,10 +10,15 @@
 // the tray (AccessoryMenuDelegate) and the dish bowl (DishBowlDelegate), and reads the tilt while
 // washing up (ui::AccelerometerDelegate).
 //
-// Lifetime: the menu presents it; home dismisses it; restart replaces it by a fresh scene. When it
-// goes (tearDown()) its display callback and request timer stop, it stops being the accelerometer's
-// delegate (only when it still is) and every sound it or its pots own stops; nothing of it runs
-// afterwards. Main thread only.
+// Lifetime: the menu presents it; home dismisses it; restart replaces it, without animation, by a
+// fresh scene presented in its place (so a restarted party is exactly a first party). When it goes
+// (tearDown(), at its did-disappear) its display callback and request timer stop, it stops being the
+// accelerometer's delegate (only when it still is) and every sound it, its pots or its radio own
+// stops; nothing of it runs afterwards. The run loop, the accelerometer, the views and the table
+// items hold it weakly, so it is destroyed once its presenter lets go of it.
+//
+// Threads: main thread only, except the build's background job, which preloads the tray's cup
+// pictures (it touches no view); the scene waits for it when it goes.
 //
 // The implementation is split by concern: ZorbelViewController.cpp (construction, the scene build,
 // the state machine, the overlay and the game-over menu), ZorbelViewControllerRouting.cpp (touches and
@@ -29,12 +34,16 @@
 #include "ui/Geometry.h"
 #include "ui/ViewController.h"
 
+#include "catalogue/QMAudioPlayer.h"
+
+#include "core/Object.h"
 #include "core/ScheduledCall.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Accessory;
@@ -72,6 +81,18 @@ class ZorbelViewController final : public ui::ViewController,
     };
 
 public:
+    // The object of the two game-state notifications: the state as a number.
+    class StateNumber final : public core::Object {
+    public:
+        explicit StateNumber(GameState state) : m_state(state) {}
+        GameState value() const { return m_state; }
+        // "GameState(4)": the trace shows the number.
+        std::string className() const override;
+
+    private:
+        GameState m_state;
+    };
+
     // A new scene (construction becomes the accelerometer's delegate and starts the display callback,
     // which needs the scene owned, hence make()).
     static std::shared_ptr<ZorbelViewController> make();
@@ -114,6 +135,13 @@ public:
     std::shared_ptr<Pot> const& lemonadePot() const { return m_lemonadePot; }
     std::shared_ptr<Radio> const& radio() const { return m_radio; }
     std::array<std::shared_ptr<Light>, 3> lights() const { return { m_light1, m_light2, m_light3 }; }
+
+    // How often the display callback and the request timer have run (tests count them).
+    std::uint64_t displayUpdateCount() const { return m_displayUpdateCount; }
+    std::uint64_t ticCount() const { return m_ticCount; }
+    bool isTornDown() const { return m_tornDown; }
+    // The scene's own sound token (sounds it plays for itself).
+    SoundContext soundContext() const { return m_soundContext; }
 
     // --- Game-over buttons ---
     void homeButtonPressed();
@@ -165,6 +193,13 @@ private:
     void showInstructionsView();
     void instructionsViewTapped();
     void instructionsFadeOutAnimationDidStop(bool finished);
+    // Build steps that make pieces.
+    void makeCandles();
+    void makeRadio();
+    void makePots();
+    void startBackgroundSetup();
+    void joinBackgroundSetup();
+    void servingSetUp();
 
     // --- Routing (ZorbelViewControllerRouting.cpp) ---
     std::int64_t randomCookiePlateAssetIndex();
@@ -220,4 +255,10 @@ private:
     std::int64_t m_clothNumber = 0;
     bool m_instructionsTapEnabled = false;
     bool m_tornDown = false;
+    std::uint64_t m_displayUpdateCount = 0;
+    std::uint64_t m_ticCount = 0;
+    SoundContext const m_soundContext = SoundContext::make();
+    std::vector<std::shared_ptr<ui::Button>> m_candleButtons;
+    std::shared_ptr<ui::TapGestureRecognizer> m_instructionsTap;
+    std::thread m_backgroundSetup;
 };
