@@ -3,6 +3,8 @@
 // that registers itself with a static Register*Family object. The generator runs every family in
 // name order, so the output never depends on link order. A family adds its files and writes its
 // catalogue entries from the same code, so the catalogue always names exactly what was made.
+// Families that write files of their own (the intro movies) take the output and cache folders from
+// the set they are handed; nothing else reads the command line.
 //
 //   static void cups(ArtSet& art) {
 //       art.add("kopp_rod.png", 80, 70, [](Painter& p) { ... });
@@ -12,8 +14,10 @@
 
 #include "Catalogue.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace assetgen {
@@ -34,31 +38,42 @@ struct Sound {
     std::function<std::vector<float>()> make;
 };
 
+// Where the generator writes: the output folder (every file the app reads) and the cache folder
+// (empty when the generator runs without one).
+struct Folders {
+    std::filesystem::path output;
+    std::filesystem::path cache;
+};
+
 class ArtSet {
 public:
-    explicit ArtSet(Catalogue& catalogue) : m_catalogue(catalogue) {}
+    ArtSet(Catalogue& catalogue, Folders folders) : m_catalogue(catalogue), m_folders(std::move(folders)) {}
     void add(std::string name, double width, double height, std::function<void(Painter&)> draw);
     Catalogue& catalogue() { return m_catalogue; }
+    Folders const& folders() const { return m_folders; }
     std::vector<Picture>& pictures() { return m_pictures; }
 
 private:
     Catalogue& m_catalogue;
+    Folders m_folders;
     std::vector<Picture> m_pictures;
 };
 
 class SoundSet {
 public:
-    explicit SoundSet(Catalogue& catalogue) : m_catalogue(catalogue) {}
+    SoundSet(Catalogue& catalogue, Folders folders) : m_catalogue(catalogue), m_folders(std::move(folders)) {}
     void add(std::string name, std::function<std::vector<float>()> make);
     // Adds the sound and lists it in the category ("placeCup", "leftSpot.more", "dish.splash").
     void addToCategory(std::string const& category, std::string name, std::function<std::vector<float>()> make);
     // The playing volume of a file, stored under "sfx.volume.<name>".
     void setVolume(std::string const& name, double volume);
     Catalogue& catalogue() { return m_catalogue; }
+    Folders const& folders() const { return m_folders; }
     std::vector<Sound>& sounds() { return m_sounds; }
 
 private:
     Catalogue& m_catalogue;
+    Folders m_folders;
     std::vector<Sound> m_sounds;
 };
 

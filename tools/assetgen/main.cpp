@@ -119,8 +119,9 @@ int main(int argc, char** argv)
         setSpeechCacheDirectory(cache);
 
     Catalogue catalogue;
-    ArtSet art(catalogue);
-    SoundSet sounds(catalogue);
+    Folders const folders{output, cache};
+    ArtSet art(catalogue, folders);
+    SoundSet sounds(catalogue, folders);
     try {
         for (auto const& [name, family] : artFamilies())
             family(art);

@@ -8,8 +8,8 @@
 // frame, the jingle and the ffmpeg arguments), so a rebuild with unchanged inputs copies them instead
 // of encoding again, and two runs always give the same files.
 //
-// Families are handed no output folder, so this one reads the generator's own command line (the same
-// "[--cache DIR] OUTDIR" that main parses) to learn where the movies and the cache go.
+// The movies go to the output folder the generator hands its families, the cached copies to its
+// cache folder.
 
 #include "Families.h"
 #include "art/Painter.h"
@@ -51,33 +51,6 @@ namespace fs = std::filesystem;
 
 int const kFramesPerSecond = 25;
 double const kSeconds = 4;
-
-struct Folders {
-    fs::path output;
-    fs::path cache;
-};
-
-Folders generatorFolders()
-{
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::string> arguments;
-    for (std::size_t start = 0; start < all.size();) {
-        auto end = all.find('\0', start);
-        if (end == std::string::npos)
-            end = all.size();
-        arguments.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    Folders folders;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--cache" && i + 1 < arguments.size())
-            folders.cache = arguments[++i];
-        else if (!arguments[i].empty() && arguments[i][0] != '-' && folders.output.empty())
-            folders.output = arguments[i];
-    }
-    return folders;
-}
 
 // FNV-1a over 64-bit words: quick enough for every frame of the larger movie.
 class Hash {
@@ -355,9 +328,9 @@ void releaseFonts()
         finish();
 }
 
-void introMovies(ArtSet&)
+void introMovies(ArtSet& art)
 {
-    Folders folders = generatorFolders();
+    Folders const& folders = art.folders();
     if (folders.output.empty())
         throw std::runtime_error("the intro movies have no output folder");
     std::error_code error;
