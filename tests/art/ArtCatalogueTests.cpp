@@ -2,12 +2,14 @@
 // catalogue names is in <build>/resources at both scales and at the size the scene's geometry needs
 // (fronts the size of their cup, highlights a fixed margin wider, pots one size in every mode so
 // that the spout stays at the pour point, bubbles with their tail and content where the bubble
-// places them), and the pour circles lie on the cups' openings.
+// places them), the pour circles lie on the cups' openings, and cups, spills, steam and puff stay
+// inside their pictures.
 // The disabled test ArtContactSheet.DISABLED_Write lays every picture out on one sheet,
 // <build>/art-contact-sheet.png, and lays place mats as the scene does, <build>/art-scenes.png:
 //   tests/art_tests --gtest_also_run_disabled_tests --gtest_filter='ArtContactSheet.*'
 
 #include "catalogue/GameAssetManager.h"
+#include "table/Cup.h"
 #include "core/Bundle.h"
 #include "ui/Image.h"
 
@@ -218,6 +220,42 @@ TEST_F(GeneratedArt, PourCirclesLieOnTheOpeningOfEachCup)
         EXPECT_TRUE(opaqueNear(front, circle.x, circle.y + 36, 2)) << what;
     }
     EXPECT_EQ(assets().pourCircleForCup(4), QMCircle{}) << "only four cup designs";
+}
+
+TEST_F(GeneratedArt, CupsAndTheirSteamAndPuffStayInsideTheirPictures)
+{
+    // A cup, a spill or a cloud reaching the picture's edge would show a straight cut on screen.
+    std::vector<std::string> names;
+    for (auto const* list : {"cups.menu", "cups.table", "cups.lifted", "cups.fronts", "cups.tippedOver", "cups.spill"}) {
+        auto listed = assets().pictureNames(list);
+        names.insert(names.end(), listed.begin(), listed.end());
+    }
+    auto const steam = Cup::steamFrameNames(), puff = Cup::puffFrameNames();
+    names.insert(names.end(), steam.begin(), steam.end());
+    names.insert(names.end(), puff.begin(), puff.end());
+    for (auto const& name : names) {
+        auto image = picture(name);
+        ASSERT_NE(image, nullptr) << name << " is missing";
+        int const w = image->pixelWidth(), h = image->pixelHeight();
+        int strongest = 0;
+        for (int x = 0; x < w; ++x)
+            strongest = std::max({strongest, alphaAt(image, x, 0), alphaAt(image, x, h - 1)});
+        for (int y = 0; y < h; ++y)
+            strongest = std::max({strongest, alphaAt(image, 0, y), alphaAt(image, w - 1, y)});
+        EXPECT_LT(strongest, 32) << name << " is cut at its edge (alpha " << strongest << ")";
+    }
+    // Frame 0 is the still picture every cup shows when nothing plays: it must show nothing. All
+    // frames of an animation share one size, since the view keeps the first frame's frame.
+    for (auto const* frames : {&steam, &puff}) {
+        auto first = picture(frames->front());
+        ASSERT_NE(first, nullptr);
+        for (int y = 0; y < first->pixelHeight(); ++y) {
+            for (int x = 0; x < first->pixelWidth(); ++x)
+                ASSERT_EQ(alphaAt(first, x, y), 0) << frames->front() << " at " << x << ", " << y;
+        }
+        for (auto const& name : *frames)
+            expectSize(picture(name), first->size().width, first->size().height, name);
+    }
 }
 
 TEST_F(GeneratedArt, PotsKeepOneSizeInEveryModeAndHaveTheirSpoutAtThePourPoint)

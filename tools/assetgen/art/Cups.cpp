@@ -9,6 +9,7 @@
 //   tippedOver: the cup lying on its side with its mouth towards the lower left, where the spill
 //     lies (the spill sits about 83 points left of and 86 below the cup's centre);
 //   pourCircle: the centre of the opening and the radius within which a spout pours into it.
+// Each cup is shallow enough that it stays inside its pictures, shadow included, in every mode.
 // The opening of each design lies where the cup's level geometry puts the drink at level 1: at the
 // picture's centre moved by (0, 0), (3, 5), (0, 3), (1, 3), with the drink picture scaled by 0.85,
 // 1, 1 and 1.05 x 1. The drink pictures are sized so that, at that scale, they fill the opening.
@@ -46,13 +47,15 @@ struct Cup {
 std::array<Cup, 4> const cups{{
     {"cup_tea_flowers", palette::white, palette::cream.darker(0.08), palette::pink, Decor::Flowers, true, true, 0, 0, 33, 26, 22, 0.78, 0.85, 0.85},
     {"cup_tea_blue", palette::blue, palette::cream.darker(0.05), palette::white, Decor::Dots, true, true, 3, 5, 32, 25, 22, 0.78, 1, 1},
-    {"cup_mug_green", palette::green, palette::cream.darker(0.05), palette::white, Decor::Stripes, false, true, 0, 3, 32, 26, 30, 0.92, 1, 1},
-    {"cup_beaker_orange", palette::orange, palette::cream.darker(0.05), palette::yellow, Decor::Waves, false, false, 1, 3, 30, 24, 34, 0.82, 1.05, 1},
+    {"cup_mug_green", palette::green, palette::cream.darker(0.05), palette::white, Decor::Stripes, false, true, 0, 3, 32, 26, 22, 0.92, 1, 1},
+    {"cup_beaker_orange", palette::orange, palette::cream.darker(0.05), palette::yellow, Decor::Waves, false, false, 1, 3, 30, 24, 26, 0.82, 1.05, 1},
 }};
 
 double const kTable = 120;
 double const kMenu = 108;
-double const kLifted = 132;
+double const kLifted = 144; // room for the raised cup's longer shadow
+double const kLiftedScale = 132 / kTable * 0.97;
+double const kSaucerDrop = 10; // the saucer's centre below the opening's
 double const kHighlightMargin = 29;
 double const kTipped = 130;
 double const kSpill = 180;
@@ -157,7 +160,7 @@ void drawCup(Painter& p, Cup const& cup, Layer layer, double scale, double shado
         double ox = kTable / 2 + cup.ox, oy = kTable / 2 + cup.oy;
         double rimA = cup.a + 5, rimB = cup.b + 4;
         auto body = silhouette(cup, ox, oy);
-        auto saucer = Painter::ellipse(ox, oy + 13, rimA + 14, rimB + 12);
+        auto saucer = Painter::ellipse(ox, oy + kSaucerDrop, rimA + 14, rimB + 10);
         auto handleOuter = Painter::ellipse(ox + rimA + 3, oy + 13, 11, 12);
         auto handleInner = Painter::ellipse(ox + rimA + 3, oy + 13, 5, 6);
         bool whole = layer == Layer::Whole;
@@ -170,8 +173,8 @@ void drawCup(Painter& p, Cup const& cup, Layer layer, double scale, double shado
         }
         if (cup.saucer) {
             p.fillLit(saucer, palette::white);
-            p.stroke(Painter::ellipse(ox, oy + 13, rimA + 9, rimB + 8), isWhite(cup.body) ? cup.accent : cup.body, 2.5);
-            p.fill(Painter::ellipse(ox + 2, oy + 16, rimA + 1, rimB + 1), palette::ink.withAlpha(0.12));
+            p.stroke(Painter::ellipse(ox, oy + kSaucerDrop, rimA + 9, rimB + 6), isWhite(cup.body) ? cup.accent : cup.body, 2.5);
+            p.fill(Painter::ellipse(ox + 2, oy + kSaucerDrop + 3, rimA + 1, rimB + 1), palette::ink.withAlpha(0.12));
             p.stroke(saucer, palette::ink.withAlpha(0.45), 2);
         }
         if (cup.handle) {
@@ -372,11 +375,11 @@ void drawCupHint(Painter& p)
     double c = p.width() / 2;
     Cup const& cup = cups[0];
     double rimA = cup.a + 5, rimB = cup.b + 4;
-    p.fill(Painter::ellipse(c, c + 13, rimA + 14, rimB + 12), palette::white.withAlpha(0.35));
+    p.fill(Painter::ellipse(c, c + kSaucerDrop, rimA + 14, rimB + 10), palette::white.withAlpha(0.35));
     p.saved([&] {
         double dashes[] = {10, 7};
         cairo_set_dash(p.cr(), dashes, 2, 0);
-        p.stroke(Painter::ellipse(c, c + 13, rimA + 12, rimB + 10), palette::white.withAlpha(0.95), 4.5);
+        p.stroke(Painter::ellipse(c, c + kSaucerDrop, rimA + 12, rimB + 8), palette::white.withAlpha(0.95), 4.5);
         p.stroke(Painter::ellipse(c, c, rimA, rimB), palette::white.withAlpha(0.75), 3);
     });
 }
@@ -394,7 +397,7 @@ void cupsFamily(ArtSet& art)
         std::string stem = cup.stem;
         art.add(stem + "_menu.png", kMenu, kMenu, [cup](Painter& p) { drawCup(p, cup, Layer::Whole, kMenu / kTable, 3); });
         art.add(stem + "_table.png", kTable, kTable, [cup](Painter& p) { drawCup(p, cup, Layer::Whole, 1, 3); });
-        art.add(stem + "_lifted.png", kLifted, kLifted, [cup](Painter& p) { drawCup(p, cup, Layer::Whole, kLifted / kTable * 0.97, 8); });
+        art.add(stem + "_lifted.png", kLifted, kLifted, [cup](Painter& p) { drawCup(p, cup, Layer::Whole, kLiftedScale, 6); });
         auto front = fixedOrDesign(design, "kopp_framsida.png", stem + "_front.png");
         art.add(front, kTable, kTable, [cup](Painter& p) { drawCup(p, cup, Layer::Front, 1, 0); });
         auto highlight = fixedOrDesign(design, "markering_blommig_kopp.png", stem + "_highlight.png");
