@@ -4,110 +4,21 @@
 
 #include "TableTestSupport.h"
 
-#include "media/SoundFiles.h"
-
 #include "table/AccessoryMenu.h"
 #include "table/Cup.h"
 #include "table/PlaceMat.h"
 #include "table/SpeachBubble.h"
 
-#include "core/Bundle.h"
-#include "core/PropertyList.h"
-#include "core/Value.h"
-
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iostream>
 #include <numbers>
 
 namespace {
 
-namespace fs = std::filesystem;
-using core::Value;
 using tabletest::picture;
 using ui::Point;
 using ui::Rect;
-
-void writePicture(fs::path const& path, int width, int height)
-{
-    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-}
-
-void writeBytes(fs::path const& path, std::vector<std::uint8_t> const& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// Whether the catalogue names the spill sounds in this run.
-bool g_spillSoundsInstalled = false;
-
-// Whether every test selected to run is a cup test.
-bool onlyCupTestsRun(::testing::UnitTest const& unit)
-{
-    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
-        auto const* suite = unit.GetTestSuite(i);
-        if (std::string(suite->name()) != "CupTest" && suite->test_to_run_count() > 0)
-            return false;
-    }
-    return true;
-}
-
-// Adds what only the cup needs to the shared test resources once they exist and before any test
-// reads the catalogue: the tipped-over pictures, the three layer pictures, a few steam and puff
-// frames and the wipe sounds. The spill sounds join them only when nothing but cup tests runs (as
-// under ctest, one test per process): the other table tests tip cups over and expect silence.
-class CupResources : public ::testing::EmptyTestEventListener {
-    void OnEnvironmentsSetUpEnd(::testing::UnitTest const& unit) override
-    {
-        auto bundle = core::Bundle::main();
-        if (!bundle)
-            return;
-        auto const folder = bundle->resourcePath();
-        auto catalogue = core::PropertyList::readFile(folder / "GameAssets.plist").value_or(Value::makeDictionary());
-
-        Value tipped = Value::makeArray();
-        for (int i = 0; i < 4; ++i) {
-            auto name = "cup_tipped_" + std::to_string(i) + ".png";
-            writePicture(folder / name, 64 + i, 44 + i);
-            tipped.append(name);
-        }
-        catalogue["cups"]["tippedOver"] = tipped;
-        writePicture(folder / "kopp_kaffespill.png", 90, 60);
-        writePicture(folder / "kopp_innehall.png", 30, 20);
-        writePicture(folder / "kopp_framsida.png", 50, 50);
-        for (auto name : { "Animation_rok_ny_000.png", "Animation_rok_ny_001.png", "Animation_rok_ny_069.png" })
-            writePicture(folder / name, 40, 80);
-        for (auto name : { "Animation_puff0000.png", "Animation_puff0090.png" })
-            writePicture(folder / name, 60, 60);
-
-        auto sound = [&](Value& place, std::string const& key, std::string const& file) {
-            writeBytes(folder / file, *media::testing::makeWavSeconds(0.1));
-            Value files = Value::makeArray();
-            files.append(file);
-            place[key] = files;
-        };
-        g_spillSoundsInstalled = onlyCupTestsRun(unit);
-        if (g_spillSoundsInstalled) {
-            sound(catalogue["sfx"], "spillCup", "spillCup.wav");
-            for (auto spot : { "topSpot", "leftSpot", "rightSpot" })
-                sound(catalogue["sfx"][spot], "spill", std::string(spot) + "_spill.wav");
-        }
-        for (auto file : { "wipe_right.caf", "wipe_left.caf" })
-            writeBytes(folder / file, *media::testing::makeTone(media::testing::cafFormat, 4410));
-
-        std::ofstream(folder / "GameAssets.plist", std::ios::binary) << core::PropertyList::toXML(catalogue);
-    }
-};
-
-[[maybe_unused]] bool const registered = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new CupResources);
-    return true;
-}();
 
 // A delegate that also says which stage the party is in.
 class StageDelegate : public tabletest::RecorderDelegate {
@@ -288,9 +199,7 @@ TEST_F(CupTest, TippingOverSpillsBesideTheCupTurnsItToItsGuestAndPlaysTheSounds)
         auto const t = item->transform();
         EXPECT_NEAR(t.a, std::cos(c.angle), 1e-9);
         EXPECT_NEAR(t.b, std::sin(c.angle), 1e-9);
-        if (g_spillSoundsInstalled) {
-            EXPECT_EQ(tabletest::takeSounds(), c.sounds);
-        }
+        EXPECT_EQ(tabletest::takeSounds(), c.sounds);
 
         tabletest::takeSounds();
         item->setAnimation(CupAnimationTippedOver); // already over: nothing more
@@ -300,11 +209,7 @@ TEST_F(CupTest, TippingOverSpillsBesideTheCupTurnsItToItsGuestAndPlaysTheSounds)
     auto loose = cup(); // on no mat: the top guest reacts, the cup is not turned
     loose->setAnimation(CupAnimationTippedOver);
     EXPECT_EQ(loose->transform(), ui::AffineTransform::identity());
-    if (g_spillSoundsInstalled) {
-        EXPECT_EQ(tabletest::takeSounds(), "play spillCup.wav, play topSpot_spill.wav");
-    } else {
-        std::cout << "The spill sounds are checked when the cup tests run by themselves.\n";
-    }
+    EXPECT_EQ(tabletest::takeSounds(), "play spillCup.wav, play topSpot_spill.wav");
 }
 
 TEST_F(CupTest, FiveWipesStandTheCupUpAgainAndHideItsGuestsBubble)

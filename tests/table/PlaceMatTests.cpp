@@ -282,6 +282,7 @@ TEST_F(SpeachBubbleRequest, EachRequestPointsFromItsPlaceWithItsOrientationAndSo
         mat->setDirection(c.direction);
         cup->setContentLevel(0);
         cup->setAnimation(c.kind == Tissue ? CupAnimationTippedOver : CupAnimationUpright);
+        tabletest::takeSounds(); // the spill's own sounds; the request is what is heard next
         Point anchor;
         switch (c.kind) {
         case Drink:
@@ -337,6 +338,7 @@ TEST_F(SpeachBubbleRequest, ATippedCupBlocksDrinkAndCookieRequestsAndAnUprightOn
     mat->showSpeachBubbleForTissueDispenserInView(scene);
     EXPECT_TRUE(bubble->isHidden());
     cup->setAnimation(CupAnimationTippedOver);
+    tabletest::takeSounds(); // the spill's own sounds
     mat->showSpeachBubbleForPotInView(scene);
     mat->showSpeachBubbleForCookie(0, scene);
     EXPECT_TRUE(bubble->isHidden());

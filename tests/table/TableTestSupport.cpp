@@ -72,6 +72,7 @@ public:
         list("cups", "liquidLemonade", "lemonade", 4, 32, 22);
         list("cups", "spill", "spill", 4, 90, 60);
         list("cups", "highlights", "cup_highlight", 4, 110, 110);
+        list("cups", "tippedOver", "cup_tipped", 4, 64, 44);
         for (auto [mode, size] : { std::pair { "menu", 30 }, { "table", 36 }, { "lifted", 44 } })
             list("cookies", mode, std::string("cookie_") + mode, 9, size, size);
         list("cookies", "animation", "cookie_bite", 54, 36, 36);
@@ -87,6 +88,15 @@ public:
             writePicture(m_folder / name, 180, 130);
         for (auto name : { "tekanna_mini.png", "saftkanna_mini.png", "servetthallare_mini.png" })
             writePicture(m_folder / name, 50, 40);
+        // A new cup's own layers, and a few of its steam and puff frames (the others are missing,
+        // which the cup copes with).
+        writePicture(m_folder / "kopp_kaffespill.png", 90, 60);
+        writePicture(m_folder / "kopp_innehall.png", 30, 20);
+        writePicture(m_folder / "kopp_framsida.png", 50, 50);
+        for (auto name : { "Animation_rok_ny_000.png", "Animation_rok_ny_001.png", "Animation_rok_ny_069.png" })
+            writePicture(m_folder / name, 40, 80);
+        for (auto name : { "Animation_puff0000.png", "Animation_puff0090.png" })
+            writePicture(m_folder / name, 60, 60);
 
         auto sound = [&](std::string const& category, std::string const& file) {
             writeBytes(m_folder / file, *media::testing::makeWavSeconds(0.1));
@@ -102,9 +112,13 @@ public:
         };
         for (auto category : { "placePlate", "placeCup", "placeCookie" })
             sound(category, std::string(category) + ".wav");
-        for (auto place : { "topSpot", "leftSpot", "rightSpot" })
+        sound("spillCup", "spillCup.wav");
+        for (auto place : { "topSpot", "leftSpot", "rightSpot" }) {
             sound(std::string(place) + ".more", std::string(place) + "_more.wav");
-        writeBytes(m_folder / "pourtea.caf", *media::testing::makeTone(media::testing::cafFormat, 4410));
+            sound(std::string(place) + ".spill", std::string(place) + "_spill.wav");
+        }
+        for (auto file : { "pourtea.caf", "wipe_right.caf", "wipe_left.caf" })
+            writeBytes(m_folder / file, *media::testing::makeTone(media::testing::cafFormat, 4410));
 
         std::ofstream(m_folder / "GameAssets.plist", std::ios::binary) << core::PropertyList::toXML(catalogue);
         core::Bundle::setMainBundlePath(m_folder);

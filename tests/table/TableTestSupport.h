@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the table tests: a resources folder made once per test program (tiny pictures
-// whose names say what they show, a catalogue naming them, short sounds) installed as the main
-// bundle, sounds played on the recording backend and written to one trace, and a recorder delegate
+// whose names say what they show, a catalogue naming them, short sounds: placing, asking for more,
+// pouring, spilling and wiping) installed as the main bundle, sounds played on the recording backend and written to one trace, and a recorder delegate
 // that writes every report of an item to the test's trace.
 
 #include "ui/UiTestSupport.h"
