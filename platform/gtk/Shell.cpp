@@ -1,5 +1,6 @@
 #include "gtk/Shell.h"
 
+#include "gtk/MovieBackend.h"
 #include "gtk/ShellWindow.h"
 #include "gtk/UrlLauncher.h"
 
@@ -46,6 +47,7 @@ int Shell::run()
     g_signal_connect(application, "shutdown", G_CALLBACK(+[](GtkApplication*, gpointer data) {
         auto* self = static_cast<Shell*>(data);
         ui::Application::shared().terminate();
+        MovieBackend::uninstall();
         self->m_window.reset();
     }),
         this);
@@ -64,6 +66,8 @@ void Shell::activate(GtkApplication* application)
         return;
     }
     m_window = std::make_unique<ShellWindow>(application);
+    // Movies play in the window from the first player on (the intro is made during launch).
+    MovieBackend::install(*m_window);
     gtk_window_set_title(GTK_WINDOW(m_window->window()), m_options.title.c_str());
     ui::Application::shared().setOpenURLHandler([](std::string const& address) { return UrlLauncher::open(address); });
     m_delegate = m_launch ? m_launch() : nullptr;

@@ -7,16 +7,6 @@
 
 namespace media {
 
-namespace {
-
-MoviePlayer::BackendFactory& installedFactory()
-{
-    static MoviePlayer::BackendFactory factory;
-    return factory;
-}
-
-} // namespace
-
 std::shared_ptr<MoviePlayer> MoviePlayer::make(std::filesystem::path file)
 {
     struct Made : MoviePlayer {
@@ -28,7 +18,7 @@ std::shared_ptr<MoviePlayer> MoviePlayer::make(std::filesystem::path file)
         if (auto strong = weak.lock())
             strong->didPlayToEnd();
     };
-    auto const factory = installedFactory(); // a copy: a factory may install another
+    auto const factory = s_backendFactory; // a copy: a factory may install another
     if (factory)
         player->m_backend = factory(player->m_file, ended);
     if (!player->m_backend)
@@ -62,11 +52,6 @@ void MoviePlayer::pause()
 std::optional<core::Duration> MoviePlayer::duration() const
 {
     return m_backend->duration();
-}
-
-void MoviePlayer::setBackendFactory(BackendFactory factory)
-{
-    installedFactory() = std::move(factory);
 }
 
 void MoviePlayer::didPlayToEnd()

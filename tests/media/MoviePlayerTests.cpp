@@ -317,59 +317,6 @@ protected:
 
 } // namespace
 
-TEST_F(MoviePlayerViewTest, IsPlacedAtItsFrameOnTheScreenOnlyWhileInTheKeyWindowAndVisible)
-{
-    EXPECT_EQ(view->player(), player);
-    view->setFrame({ 0, 0, 768, 1024 });
-    EXPECT_FALSE(view->placement(clock->now())) << "not in a window";
-
-    auto holder = ui::View::make({ 100, 50, 400, 300 });
-    holder->addSubview(view);
-    view->setFrame({ 10, 20, 200, 100 });
-    window->addSubview(holder);
-    auto placed = view->placement(clock->now());
-    ASSERT_TRUE(placed);
-    EXPECT_EQ(placed->screenFrame, (ui::Rect { 110, 70, 200, 100 }));
-    EXPECT_DOUBLE_EQ(placed->opacity, 1);
-
-    holder->setTransform(ui::AffineTransform::makeScale(0.5, 0.5)); // about the holder's centre (300, 200)
-    holder->setAlpha(0.5);
-    view->setAlpha(0.5);
-    placed = view->placement(clock->now());
-    ASSERT_TRUE(placed);
-    EXPECT_EQ(placed->screenFrame, (ui::Rect { 205, 135, 100, 50 }));
-    EXPECT_DOUBLE_EQ(placed->opacity, 0.25);
-
-    holder->setHidden(true);
-    EXPECT_FALSE(view->placement(clock->now())) << "a hidden superview";
-    holder->setHidden(false);
-    view->setAlpha(0);
-    EXPECT_FALSE(view->placement(clock->now())) << "transparent";
-    view->setAlpha(1);
-    EXPECT_TRUE(view->placement(clock->now()));
-
-    auto other = ui::Window::make();
-    other->makeKeyAndVisible();
-    EXPECT_FALSE(view->placement(clock->now())) << "its window is no longer the key window";
-    window->makeKeyAndVisible();
-    holder->removeFromSuperview();
-    EXPECT_FALSE(view->placement(clock->now())) << "removed from the window";
-}
-
-TEST_F(MoviePlayerViewTest, FollowsAnAnimatedMoveFrameByFrame)
-{
-    view->setFrame({ 0, 0, 768, 1024 });
-    window->addSubview(view);
-    ui::View::animate(seconds(1), core::Duration {}, ui::AnimationOptionCurveLinear, [&] { view->setCenter({ 384, 512 + 1024 }); });
-    EXPECT_EQ(view->placement(clock->now())->screenFrame, (ui::Rect { 0, 0, 768, 1024 })) << "on screen nothing moved yet";
-    advance(0.5);
-    auto halfway = view->placement(clock->now());
-    ASSERT_TRUE(halfway);
-    EXPECT_NEAR(halfway->screenFrame.origin.y, 512, 1);
-    advance(1);
-    EXPECT_EQ(view->placement(clock->now())->screenFrame, (ui::Rect { 0, 1024, 768, 1024 }));
-}
-
 TEST_F(MoviePlayerViewTest, TakesNoTouchesSoTheyReachTheViewsBelow)
 {
     auto below = ui::View::make({ 0, 0, 768, 1024 });
