@@ -236,17 +236,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         return;
     }
     auto protector = shared_from_this();
-    // Whatever the presented controller presents goes at once, without animation.
-    if (auto above = presented->m_presented) {
-        above->dismissViewController(false);
-        presented->m_transitioning = false;
-        above->beginAppearance(false, false);
-        if (above->isViewLoaded())
-            above->view()->removeFromSuperview();
-        above->endAppearance();
-        above->m_presenting.reset();
-        presented->m_presented.reset();
-    }
+    dismissAbove(*presented);
     bool onScreen = presented->isAppearing();
     m_transitioning = true;
     presented->m_transitioning = true;
@@ -273,6 +263,86 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         auto frame = view->frame();
         View::animate(transitionDuration(), [view, frame] { view->setCenter({ frame.midX(), frame.midY() + frame.height() }); }, finish);
     }
+}
+
+void ViewController::dismissAbove(ViewController& presented)
+{
+    // Whatever the presented controller presents goes at once, without animation.
+    if (auto above = presented.m_presented) {
+        above->dismissViewController(false);
+        presented.m_transitioning = false;
+        above->beginAppearance(false, false);
+        if (above->isViewLoaded())
+            above->view()->removeFromSuperview();
+        above->endAppearance();
+        above->m_presenting.reset();
+        presented.m_presented.reset();
+    }
+}
+
+void ViewController::replacePresentedViewController(std::shared_ptr<ViewController> const& controller, std::function<void()> completion)
+{
+    auto presenter = presentationContext();
+    if (presenter.get() != this) {
+        presenter->replacePresentedViewController(controller, std::move(completion));
+        return;
+    }
+    auto old = m_presented;
+    if (!old || !controller || controller == old || controller.get() == this)
+        return;
+    if (m_transitioning || old->m_transitioning || controller->presentingViewController() || controller->parentViewController()) {
+        core::Log::debug("A replacement was ignored: a transition runs or the controller is shown already");
+        return;
+    }
+    auto protector = shared_from_this();
+    dismissAbove(*old);
+
+    m_presented = controller;
+    controller->m_presenting = sharedAs<ViewController>();
+    m_transitioning = true;
+    old->m_transitioning = true;
+    controller->m_transitioning = true;
+
+    bool onScreen = old->isAppearing();
+    auto oldView = old->isViewLoaded() ? old->view() : nullptr;
+    auto window = oldView ? oldView->window() : nullptr;
+    if (!window)
+        window = this->window();
+    if (!window)
+        window = Window::keyWindow();
+    auto view = controller->view();
+    view->setFrame(window ? window->bounds() : (oldView ? oldView->frame() : view->frame()));
+    if (onScreen) {
+        old->beginAppearance(false, false);
+        controller->beginAppearance(true, false);
+    }
+    // The new view takes the old one's place in the stack of views.
+    if (auto place = oldView ? oldView->superview() : nullptr)
+        place->insertSubviewAbove(view, *oldView);
+    else if (window)
+        window->addSubview(view);
+    else
+        core::Log::system("Presenting a controller outside any window");
+    if (oldView)
+        oldView->removeFromSuperview();
+
+    auto weakSelf = weakAs<ViewController>();
+    // The closure keeps the old controller alive until its did-disappear has come.
+    core::RunLoop::main().after(core::Duration::zero(), [weakSelf, old, controller, onScreen, completion] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        self->m_transitioning = false;
+        old->m_transitioning = false;
+        controller->m_transitioning = false;
+        if (onScreen) {
+            old->endAppearance();
+            controller->endAppearance();
+        }
+        old->m_presenting.reset();
+        if (completion)
+            completion();
+    }).detach();
 }
 
 void ViewController::finishDismissal(std::shared_ptr<ViewController> const& presented, bool wasOnScreen, std::function<void()> const& completion)

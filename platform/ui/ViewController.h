@@ -74,6 +74,13 @@ public:
     // On the presenter: dismisses what it presents. On a presented controller without one of its
     // own: asks its presenter to dismiss it.
     void dismissViewController(bool animated, std::function<void()> completion = nullptr);
+    // On the presenter: puts `controller` in the place of the controller it presents, without
+    // animation and without the presenter appearing in between (a screen restarted afresh). Order:
+    // old willDisappear, new willAppear, (the new view takes the old one's place at once), then on a
+    // later turn old didDisappear, new didAppear, completion. The presenter then holds only the new
+    // controller. Ignored, like a present, while a transition runs, when nothing is presented, or
+    // when `controller` is shown already.
+    void replacePresentedViewController(std::shared_ptr<ViewController> const& controller, std::function<void()> completion = nullptr);
     std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
     std::shared_ptr<ViewController> presentingViewController() const { return m_presenting.lock(); }
     // Whether a presentation or dismissal of this controller's is running.
@@ -132,6 +139,8 @@ private:
     std::shared_ptr<ViewController> presentationContext();
     void finishPresentation(std::shared_ptr<ViewController> const& presented, bool presenterWasOnScreen, std::function<void()> const& completion);
     void finishDismissal(std::shared_ptr<ViewController> const& presented, bool wasOnScreen, std::function<void()> const& completion);
+    // Takes away at once what `presented` presents itself (its own presentation ends first).
+    void dismissAbove(ViewController& presented);
 
     std::string m_interfaceName;
     std::shared_ptr<core::Bundle const> m_bundle;
