@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace gtkshell;
 
@@ -34,6 +35,28 @@ bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limi
     while (!done() && std::chrono::steady_clock::now() < end)
         g_main_context_iteration(nullptr, FALSE);
     return done();
+}
+
+// The window as drawn (canvas and the widgets over it), read back: the colour at a point of the window.
+std::uint32_t windowPixelAt(GtkWidget* window, int x, int y)
+{
+    GdkPaintable* paintable = gtk_widget_paintable_new(window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(window), gtk_widget_get_height(window));
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    std::uint32_t pixel = 0;
+    if (node) {
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(window));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+        int width = gdk_texture_get_width(texture);
+        std::vector<std::uint32_t> pixels(std::size_t(width) * gdk_texture_get_height(texture));
+        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(width) * 4);
+        pixel = pixels[std::size_t(y) * width + x];
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return pixel;
 }
 
 class MovieDisplay : public testing::Test {
@@ -158,6 +181,12 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     below->addSubview(view);
     auto started = std::chrono::steady_clock::now();
     player->play(); // before the file is loaded: it starts once it is
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 1'000'000; }, std::chrono::seconds(5)));
+    GdkPaintable* picture = GDK_PAINTABLE(backend().stream());
+    EXPECT_EQ(gdk_paintable_get_intrinsic_width(picture), 768);
+    EXPECT_EQ(gdk_paintable_get_intrinsic_height(picture), 1024);
+    ui::Point middle = shell->canvas().letterbox().toWidget({ 384, 512 });
+    EXPECT_NE(windowPixelAt(shell->window(), int(middle.x), int(middle.y)), 0xffffffffu) << "the movie covers the white view below";
     ASSERT_TRUE(spinUntil([&] { return ends > 0 || gtk_media_stream_get_error(backend().stream()); }, std::chrono::seconds(15)));
     ASSERT_EQ(gtk_media_stream_get_error(backend().stream()), nullptr) << gtk_media_stream_get_error(backend().stream())->message;
     auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
