@@ -203,6 +203,22 @@ TEST_F(SceneTest, CandlesFadeInLeavingTheClothStageAndFlickerLeavingTheCookieSta
     }
 }
 
+TEST_F(SceneTest, TheButtonOverACandleLightsItAndPutsItOut)
+{
+    launchScene();
+    auto s = scene();
+    s->setCurrentGameState(GameStatePlates); // the candles fade in
+    advanceSeconds(1.0);
+    auto const candle = s->lights()[1];
+    tap(candle->center());
+    EXPECT_TRUE(candle->isLit());
+    EXPECT_TRUE(candle->isAnimating());
+    tap(candle->center());
+    EXPECT_FALSE(candle->isLit());
+    EXPECT_FALSE(candle->fire()->isAnimating());
+    EXPECT_FALSE(s->lights()[0]->isLit());
+}
+
 TEST_F(SceneTest, ACompletedStageTakesTheStragglersAwayAndTheTrayOutAndBackFilled)
 {
     launchScene();
@@ -418,13 +434,20 @@ TEST_F(SceneTest, ServingDoneBringsTheBowlOnceAndALooseCookieKeepsItAway)
     loose->removeFromSuperview();
     auto const pot = s->teaPot()->center();
     tap(pot);
-    EXPECT_FALSE(s->dishBowl()->isBowlHidden());
-    auto const slide = s->dishBowl()->layer().animationForKey("transform");
+    auto const bowl = s->dishBowl();
+    EXPECT_FALSE(bowl->isBowlHidden());
+    auto const slide = bowl->layer().animationForKey("transform");
     ASSERT_NE(slide, nullptr);
     // Asked once: later checks leave the slide running.
     advanceSeconds(0.5);
     tap(s->teaPot()->center());
-    EXPECT_EQ(s->dishBowl()->layer().animationForKey("transform"), slide);
+    EXPECT_EQ(bowl->layer().animationForKey("transform"), slide);
+    // The bowl waits 2.0 s, then slides in for 2.0 s.
+    advanceSeconds(1.3);
+    EXPECT_EQ(bowl->layer().presentation().transform.ty, bowl->bounds().height() + 50);
+    advanceSeconds(2.2);
+    EXPECT_EQ(bowl->layer().presentation().transform.ty, 0);
+    EXPECT_EQ(bowl->layer().animationForKey("transform"), nullptr);
 }
 
 // --- The game-over menu ---
@@ -529,6 +552,7 @@ TEST_F(SceneTest, RestartReplacesTheSceneByAFirstBuildAndKeepsInstructionsShown)
     old->setCurrentGameState(GameStateGameOver);
     advanceSeconds(1.0);
     clearStateChanges();
+    auto const mark = traceMark();
     auto const restartCentre = old->menuView()->convertPointToView({ 285, 183 }, nullptr);
     old.reset();
     tap(restartCentre);
@@ -548,6 +572,11 @@ TEST_F(SceneTest, RestartReplacesTheSceneByAFirstBuildAndKeepsInstructionsShown)
     EXPECT_FALSE(fresh->accessoryMenu()->isTrayHidden());
     EXPECT_EQ(fresh->accessoryMenu()->layer().presentation().transform.ty, 0) << "the tray slid in";
     EXPECT_EQ(root()->presentedViewController(), fresh);
+    // The finished party's music stopped with it, and the fresh build is silent.
+    auto const sounds = traceSince(mark, "sound");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_NE(sounds[0].find("sound stop "), std::string::npos) << sounds[0];
+    EXPECT_NE(sounds[0].find(".mp3"), std::string::npos) << sounds[0];
 }
 
 // Not a check: writes docs/screenshots/scene.png (the tray slid in) and scene-serving.png.
