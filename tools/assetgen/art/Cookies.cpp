@@ -188,11 +188,17 @@ void drawTopping(Painter& p, Cookie const& cookie, double cx, double cy, double 
         p.fill(Painter::circle(cx + r * 0.5, cy + r * 0.15, r * 0.1), palette::pink.withAlpha(0.7));
         break;
     case Topping::Drizzle:
+        // Piped icing: each run across turns round at the edge, its tangent upright there.
         p.stroke([=](cairo_t* k) {
-            cairo_move_to(k, cx - r * 0.7, cy - r * 0.45);
+            double x = cx - r * 0.7, y = cy - r * 0.45;
+            double const step = r * 0.16;
+            cairo_move_to(k, x, y);
             for (int i = 0; i < 6; ++i) {
-                double y = cy - r * 0.45 + (i + 1) * r * 0.16;
-                cairo_line_to(k, cx + (i % 2 ? -0.7 : 0.7) * r * std::sqrt(std::max(0.1, 1 - std::pow((y - cy) / r, 2))), y);
+                double nextY = y + step;
+                double nextX = cx + (i % 2 ? -0.7 : 0.7) * r * std::sqrt(std::max(0.1, 1 - std::pow((nextY - cy) / r, 2)));
+                cairo_curve_to(k, x, y + step * 0.9, nextX, nextY - step * 0.9, nextX, nextY);
+                x = nextX;
+                y = nextY;
             }
         }, palette::blue.lighter(0.25), r * 0.1);
         break;
