@@ -128,6 +128,12 @@ void ZorbelViewController::tearDown()
             sounds.stopSoundEffect(pot->soundContext());
     if (m_radio)
         sounds.stopSoundEffect(m_radio->soundContext());
+    // A slide still running would keep the tray or the bowl alive through its own layer (a layer
+    // holds the delegate of a running animation); taking it away lets them go with the scene.
+    if (m_accessoryMenu)
+        m_accessoryMenu->layer().removeAnimationForKey("transform");
+    if (m_dishBowl)
+        m_dishBowl->layer().removeAnimationForKey("transform");
     joinBackgroundSetup();
 }
 

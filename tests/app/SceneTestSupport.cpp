@@ -41,6 +41,11 @@ SceneTest::SceneTest()
 
 SceneTest::~SceneTest()
 {
+    // A scene still on screen goes as it would on dismissal, and what that stops reports before the
+    // host takes the loop away.
+    if (auto s = scene())
+        s->tearDown();
+    host.stepFrames(2);
     m_observations.clear();
     core::Device::current().reset();
 }
