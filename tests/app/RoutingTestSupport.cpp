@@ -14,6 +14,12 @@ RoutingTest::RoutingTest()
     Cup::resetFirstCupForTesting();
 }
 
+void RoutingTest::TearDown()
+{
+    if (host.isLaunched())
+        advanceSeconds(3);
+}
+
 void RoutingTest::launchAndSettle(std::int64_t shownCount)
 {
     host.setDefault(kInstructionsViewShownCountKey, core::Value(shownCount));

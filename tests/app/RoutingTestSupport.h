@@ -19,6 +19,9 @@ namespace routingtest {
 class RoutingTest : public scenetest::SceneTest {
 protected:
     RoutingTest();
+    // Lets every animation still running end (an animation keeps its context and delegate until its
+    // end report), so that nothing is left waiting when the host goes.
+    void TearDown() override;
 
     // The scene launched with "InstructionsViewShownCount" at `shownCount`, the tray slid in.
     void launchAndSettle(std::int64_t shownCount = 0);
