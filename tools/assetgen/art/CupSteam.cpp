@@ -20,7 +20,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace assetgen {
 namespace {
@@ -69,21 +71,32 @@ double strandX(Strand const& s, double h, double t)
     return kCentreX + s.x + s.side * sway * std::sin(along * 2.3 * M_PI + t * 1.8);
 }
 
+// The part of a strand above the surface at time t, as heights (tail, head); nothing when it has
+// not left the drink yet or is gone.
+std::optional<std::pair<double, double>> visibleSpan(Strand const& strand, double t)
+{
+    double u = (t - strand.emitted) / strand.life;
+    if (u <= 0 || u >= 1)
+        return std::nullopt;
+    double head = kSteamRise * std::pow(u, 0.8);
+    double tail = std::max(0.0, head - 82 * std::sin(M_PI * u));
+    if (head - tail < 0.5)
+        return std::nullopt;
+    return std::pair{tail, head};
+}
+
 // Strokes the visible part of every strand at time t, `extra` points wider than the strand itself.
 void strokeStrands(cairo_t* cr, double t, double extra, Color color)
 {
     cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (auto const& strand : kStrands) {
-        double u = (t - strand.emitted) / strand.life;
-        if (u <= 0 || u >= 1)
+        auto span = visibleSpan(strand, t);
+        if (!span)
             continue;
-        double head = kSteamRise * std::pow(u, 0.8);
-        double tail = std::max(0.0, head - 82 * std::sin(M_PI * u));
-        if (head - tail < 0.5)
-            continue;
+        auto [tail, head] = *span;
         // Short pieces, each as wide as the strand at its height, joined by their round caps.
-        int const pieces = 14;
+        int const pieces = 10;
         for (int i = 0; i < pieces; ++i) {
             double h0 = tail + (head - tail) * i / pieces, h1 = tail + (head - tail) * (i + 1) / pieces;
             double hm = (h0 + h1) / 2;
@@ -99,6 +112,16 @@ void drawSteam(Painter& p, int frame)
 {
     cairo_t* cr = p.cr();
     double t = kSteamSeconds * frame / kSteamLastFrame;
+    double top = -1;
+    for (auto const& strand : kStrands) {
+        if (auto span = visibleSpan(strand, t))
+            top = std::max(top, span->second);
+    }
+    if (top < 0)
+        return; // nothing in the air
+    // The group only as large as the strands (with their haze), which keeps the many frames cheap.
+    cairo_rectangle(cr, kCentreX - 60, kSteamBase - top - 16, 120, top + 30);
+    cairo_clip(cr);
     cairo_push_group(cr);
     strokeStrands(cr, t, 12, palette::white.withAlpha(0.3)); // a soft haze about each strand
     strokeStrands(cr, t, 3, kVapourEdge);
@@ -162,12 +185,17 @@ void drawPuff(Painter& p, int frame)
         double cx = cloud.x0 + (cloud.x1 - cloud.x0) * drift, cy = cloud.y0 + (cloud.y1 - cloud.y0) * drift;
         double alpha = u < 0.5 ? 1 : 1 - (u - 0.5) / 0.5;
         auto shape = cloudShape(cx, cy, size);
-        cairo_push_group(cr);
-        // The edge first and the white over its inner half, so that the bumps merge into one cloud.
-        p.stroke(shape, kVapourEdge, 5);
-        p.fillLit(shape, palette::white);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, 0.95 * alpha);
+        p.saved([&] {
+            // The group only as large as the cloud and its edge.
+            cairo_rectangle(cr, cx - 1.5 * size - 4, cy - 1.15 * size - 4, 3 * size + 8, 2.1 * size + 8);
+            cairo_clip(cr);
+            cairo_push_group(cr);
+            // The edge first and the white over its inner half, so that the bumps merge into one cloud.
+            p.stroke(shape, kVapourEdge, 5);
+            p.fillLit(shape, palette::white);
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, 0.95 * alpha);
+        });
     }
 }
 
