@@ -120,7 +120,8 @@ TEST_F(Snapshot, TheTrayHoldsEveryStagesPiecesInsideItsRim)
     } const stages[] = { { GameStateTableCloth, 3 }, { GameStatePlates, 9 }, { GameStateCups, 12 }, { GameStateCookies, 9 } };
     for (auto const& stage : stages) {
         SCOPED_TRACE("state " + std::to_string(stage.state));
-        core::RandomSource::shared().script({ 0, 1, 2 });
+        if (stage.state == GameStateTableCloth)
+            core::RandomSource::shared().script({ 0, 1, 2 }); // one cloth of each group: designs 0, 4 and 8
         tray->populateForGameState(stage.state);
         tray->layoutForGameState(stage.state);
         ASSERT_EQ(tray->numberOfItems(), stage.pieces);
