@@ -1,4 +1,5 @@
 // The zorbel-driver program, run as a user runs it: a script file in, the trace on standard output.
+// The demo scene gives the exact trace and picture checks; one run shows the app itself starting.
 
 #include "ui/Image.h"
 
@@ -38,10 +39,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    DriverRun run(std::string const& script)
+    // Runs the driver on `script` with "--target <target>"; an empty target gives no option (the app).
+    DriverRun run(std::string const& script, std::string const& target = "demo")
     {
         std::ofstream(folder / "script.txt") << script;
-        std::string command = "cd '" + folder.string() + "' && '" ZORBEL_DRIVER "' script.txt 2> stderr.txt";
+        std::string options = target.empty() ? std::string() : " --target " + target;
+        std::string command = "cd '" + folder.string() + "' && '" ZORBEL_DRIVER "'" + options + " script.txt 2> stderr.txt";
         DriverRun result;
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[4096];
@@ -96,6 +99,31 @@ TEST_F(DriverTest, AnExpectationThatFailsMakesTheRunFailAndSaysWhich)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("line 2: expected a trace line containing \"NoSuchThing\""), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("line 3"), std::string::npos) << result.err;
+}
+
+TEST_F(DriverTest, RunsTheAppByDefaultFromTheIntroToTheMenu)
+{
+    auto result = run("screen 768 1024 scale 1 tablet\n"
+                      "advance 0.5\n"
+                      "tap 384 300\n"
+                      "advance 0.6\n"
+                      "expect-trace BrimbleService reloadPromoContentShowPromoTileAfterDelay 0.5\n"
+                      "snapshot menu.png\n",
+        "");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" debug BrimbleService loadAsync\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("0.500 input down 0 384,300\n"), std::string::npos) << result.out;
+    auto picture = ui::Image::fromFile(folder / "menu.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 768);
+    EXPECT_EQ(picture->pixelHeight(), 1024);
+}
+
+TEST_F(DriverTest, AnUnknownTargetIsABadArgument)
+{
+    auto result = run("advance 1\n", "nothing");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("usage: zorbel-driver [--target app|demo] SCRIPT"), std::string::npos) << result.err;
 }
 
 TEST_F(DriverTest, ABadScriptRunsNothingAndNamesTheLine)

@@ -2,12 +2,30 @@
 
 #include "demo/DemoDelegate.h"
 
+#include "ZorbelLaunch.h"
+
 namespace driver {
 
-std::shared_ptr<ui::ApplicationDelegate> launchTarget()
+std::optional<Target> targetNamed(std::string_view name)
 {
-    // The demo scene until the app has a launch function of its own.
-    return std::make_shared<demo::DemoDelegate>();
+    if (name == "app")
+        return Target::App;
+    if (name == "demo")
+        return Target::Demo;
+    return std::nullopt;
+}
+
+headless::HeadlessHost::Launch launchTarget(Target target)
+{
+    if (target == Target::Demo)
+        return [] { return std::make_shared<demo::DemoDelegate>(); };
+    return [] { return zorbel::launchApp(); };
+}
+
+void finishRun(Target target, headless::HeadlessHost& host)
+{
+    if (target == Target::App)
+        zorbel::finishStartupJob(host.driver().clock());
 }
 
 } // namespace driver

@@ -1,15 +1,24 @@
 #pragma once
-// driver::launchTarget(): what the driver runs - the one place to change when the app's launch
-// function exists. Answers the application delegate to launch.
+// driver::launchTarget(): what the driver runs - the app (its own launch hook, as the window and the
+// tests launch it) or the platform demo scene - and how a run ends cleanly.
 
-#include <memory>
+#include "headless/HeadlessHost.h"
 
-namespace ui {
-class ApplicationDelegate;
-}
+#include <optional>
+#include <string_view>
 
 namespace driver {
 
-std::shared_ptr<ui::ApplicationDelegate> launchTarget();
+enum class Target { App, Demo };
+
+// "app" or "demo"; nothing for another name.
+std::optional<Target> targetNamed(std::string_view name);
+
+// The launch hook of `target`.
+headless::HeadlessHost::Launch launchTarget(Target target);
+
+// Lets work the target left running on the host's clock end (the app's sound set-up thread) before
+// the host goes.
+void finishRun(Target target, headless::HeadlessHost& host);
 
 } // namespace driver

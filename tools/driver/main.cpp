@@ -1,6 +1,7 @@
-// zorbel-driver SCRIPT: runs a script (see headless/Script.h) in the headless host and writes the trace
-// to standard output, one line per event as it happens. Exit status: 0 when the script ran and every
-// expectation held, 1 otherwise, 2 for a script that cannot be read or parsed (with the line number).
+// zorbel-driver [--target app|demo] SCRIPT: runs a script (see headless/Script.h) in the headless host
+// with the app (the default) or the platform demo scene, and writes the trace to standard output, one
+// line per event as it happens. Exit status: 0 when the script ran and every expectation held, 1
+// otherwise, 2 for bad arguments or a script that cannot be read or parsed (with the line number).
 
 #include "driver/LaunchTarget.h"
 
@@ -11,7 +12,9 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds (the tests run the driver): the font stack's never-freed caches are not our leaks.
@@ -24,13 +27,21 @@ extern "C" char const* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: zorbel-driver SCRIPT\n";
+    std::optional<driver::Target> target = driver::Target::App;
+    char const* scriptPath = nullptr;
+    if (argc == 2) {
+        scriptPath = argv[1];
+    } else if (argc == 4 && std::string_view(argv[1]) == "--target") {
+        target = driver::targetNamed(argv[2]);
+        scriptPath = argv[3];
+    }
+    if (!scriptPath || !target) {
+        std::cerr << "usage: zorbel-driver [--target app|demo] SCRIPT\n";
         return headless::ScriptRunner::BadScript;
     }
-    std::ifstream file(argv[1], std::ios::binary);
+    std::ifstream file(scriptPath, std::ios::binary);
     if (!file) {
-        std::cerr << "zorbel-driver: cannot read " << argv[1] << "\n";
+        std::cerr << "zorbel-driver: cannot read " << scriptPath << "\n";
         return headless::ScriptRunner::BadScript;
     }
     std::ostringstream text;
@@ -42,9 +53,11 @@ int main(int argc, char** argv)
     {
         headless::HeadlessHost host;
         host.trace().setEcho([](std::string const& line) { std::cout << line << '\n'; });
-        headless::ScriptRunner runner(host, driver::launchTarget, std::cerr);
+        headless::ScriptRunner runner(host, driver::launchTarget(*target), std::cerr);
         status = runner.run(text.str());
         std::cout.flush();
+        host.trace().setEcho(nullptr); // the clean-up below is no part of the script's trace
+        driver::finishRun(*target, host);
     }
     return status;
 }

@@ -1,0 +1,140 @@
+#include "MenuViewController.h"
+
+#include "ZorbelViewController.h"
+
+#include "catalogue/DeviceScale.h"
+
+#include "KeluBrimble/KDAnalytics.h"
+#include "KeluBrimble/KDParentalLock.h"
+#include "promotion/BrimbleService.h"
+
+#include "services/Settings.h"
+
+#include "ui/Button.h"
+#include "ui/Geometry.h"
+#include "ui/NavigationController.h"
+#include "ui/View.h"
+
+#include "core/Log.h"
+#include "core/UserDefaults.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char const* kParentsClickEvent = "For Parents - Clicks Home Screen Icon";
+constexpr char const* kLockScreenEvent = "Lock Screen - Impression";
+
+// A DNS name or address, with an optional port: nothing that could change the address's path,
+// user or scheme.
+bool isHostName(std::string const& host)
+{
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+    });
+}
+
+void trackLockScreen(char const* unlocks)
+{
+    KDAnalytics::sharedInstance()->trackEvent(kLockScreenEvent, { { "unlocks", core::Value(unlocks) }, { "context", core::Value("for parents") } });
+}
+
+} // namespace
+
+std::optional<std::string> MenuViewController::parentsPageAddress()
+{
+    auto host = services::Settings::shared().text(kParentsPageHostSetting);
+    if (!host || !isHostName(*host)) {
+        core::Log::system(std::string("The setting ") + kParentsPageHostSetting + " is missing or not a host name; the parents' page cannot open");
+        return std::nullopt;
+    }
+    return "https://" + *host + kParentsPagePath;
+}
+
+void MenuViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    if (m_playButton) {
+        auto const scale = DeviceScale::scale();
+        m_playButton->setTransform(ui::AffineTransform::makeScale(scale.x, scale.y));
+        m_playButton->setCenter(DeviceScale::centerPoint(*m_playButton));
+    }
+    if (!core::UserDefaults::standard().boolForKey(kForParentsEnabledKey) && m_forParentsButton)
+        m_forParentsButton->removeFromSuperview();
+}
+
+void MenuViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    if (core::UserDefaults::standard().boolForKey(kCrossPromotionEnabledKey))
+        BrimbleService::sharedInstance()->reloadPromoContentShowPromoTileAfterDelay(kPromoTileDelay);
+}
+
+void MenuViewController::playGame()
+{
+    auto protector = shared_from_this();
+    hidePromoTile();
+    auto scene = ZorbelViewController::make();
+    scene->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    scene->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    // The presentation keeps the scene alive; the menu keeps no reference.
+    if (auto navigation = navigationController())
+        navigation->presentViewController(scene, true);
+    else
+        presentViewController(scene, true);
+}
+
+void MenuViewController::parentsButtonPressed()
+{
+    KDAnalytics::sharedInstance()->trackEvent(kParentsClickEvent);
+    KDParentalLock::view()->displayWithCompletion(&MenuViewController::parentsGateCompletion, &MenuViewController::parentsGateFailure);
+}
+
+void MenuViewController::parentsGateCompletion()
+{
+    trackLockScreen("yes");
+    if (auto address = parentsPageAddress())
+        BrimbleService::sharedInstance()->openURL(*address, false);
+}
+
+void MenuViewController::parentsGateFailure()
+{
+    trackLockScreen("no");
+}
+
+void MenuViewController::hidePromoTile()
+{
+    BrimbleService::sharedInstance()->hidePromoTileAnimated(false);
+}
+
+void MenuViewController::hideSplash(std::shared_ptr<ui::View> const& view)
+{
+    if (!view)
+        return;
+    ui::View::animate(core::seconds(0.5), [view] { view->setAlpha(0); }, [view](bool) { view->removeFromSuperview(); });
+}
+
+bool MenuViewController::setOutlet(std::string const& name, std::shared_ptr<core::Object> const& object)
+{
+    if (name == "forParentsButton")
+        return assign(m_forParentsButton, object);
+    if (name == "playButton")
+        return assign(m_playButton, object);
+    return ui::ViewController::setOutlet(name, object);
+}
+
+ui::InterfaceConnectable::ActionHandler MenuViewController::actionNamed(std::string const& name)
+{
+    auto weak = weakAs<MenuViewController>();
+    if (name == "playGame")
+        return [weak](core::Object&) {
+            if (auto self = weak.lock())
+                self->playGame();
+        };
+    if (name == "parentsButtonPressed")
+        return [weak](core::Object&) {
+            if (auto self = weak.lock())
+                self->parentsButtonPressed();
+        };
+    return ui::ViewController::actionNamed(name);
+}

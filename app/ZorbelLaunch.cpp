@@ -1,0 +1,55 @@
+#include "ZorbelLaunch.h"
+
+#include "ZorbelAppDelegate.h"
+
+#include "KeluBrimble/KDAnalytics.h"
+
+#include "ui/Application.h"
+#include "ui/InterfaceLoader.h"
+
+#include "core/Bundle.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+
+#include <mutex>
+
+namespace zorbel {
+
+void registerAppInterfaceClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ui::InterfaceLoader::registerClass("ZorbelAppDelegate", [](ui::InterfaceDecoder&) { return std::make_shared<ZorbelAppDelegate>(); });
+    });
+}
+
+std::shared_ptr<ui::ApplicationDelegate> launchApp()
+{
+    KDAnalytics::load();
+    registerAppInterfaceClasses();
+    auto loaded = ui::InterfaceLoader::load(*core::Bundle::main(), kMainInterfaceName, ui::Application::sharedPointer());
+    if (!loaded) {
+        core::Log::system(std::string("The main interface file ") + kMainInterfaceName + " did not load: " + loaded.error());
+        return nullptr;
+    }
+    // The file's "delegate" owner outlet named it to the application, which holds it weakly; the
+    // caller keeps it (and, through its outlets, the window and the navigation controller).
+    auto delegate = ui::Application::shared().delegate();
+    if (!std::dynamic_pointer_cast<ZorbelAppDelegate>(delegate)) {
+        core::Log::system(std::string("The main interface file ") + kMainInterfaceName + " makes no ZorbelAppDelegate");
+        return nullptr;
+    }
+    return delegate;
+}
+
+void finishStartupJob(core::ManualClock& clock)
+{
+    auto delegate = std::dynamic_pointer_cast<ZorbelAppDelegate>(ui::Application::shared().delegate());
+    if (!delegate)
+        return;
+    if (auto wake = delegate->backgroundStartupWakeTime())
+        clock.advanceTo(*wake);
+    delegate->waitForBackgroundStartup();
+}
+
+} // namespace zorbel

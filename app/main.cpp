@@ -1,0 +1,82 @@
+// zorbel: the play app in a window. Options: --fullscreen, --tilt-control (see gtkshell::Shell).
+// With ZORBEL_STARTUP_TIME set, the time from the process's start to the first frame drawn with the
+// intro on screen goes to standard error.
+
+#include "ZorbelLaunch.h"
+
+#include "KeluBrimble/KDAnalytics.h"
+
+#include "gtk/Shell.h"
+
+#include "ui/Application.h"
+
+#include "core/RunLoop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Seconds since boot at which this process started (from /proc), or nothing.
+std::optional<double> processStartSinceBoot()
+{
+    std::ifstream file("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), {});
+    auto close = stat.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // Fields after the name start at number 3 (state); the start time is number 22.
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 22)
+            return std::stod(field) / double(sysconf(_SC_CLK_TCK));
+    }
+    return std::nullopt;
+}
+
+double nowSinceBoot()
+{
+    timespec now {};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Prints the start-up time at the first frame after launch (the intro is then on screen).
+core::ScheduledCall reportStartupTimeAtFirstFrame(std::chrono::steady_clock::time_point mainEntered)
+{
+    return core::RunLoop::main().onFrame([mainEntered, reported = false]() mutable {
+        if (reported)
+            return;
+        reported = true;
+        auto const sinceMain = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count();
+        if (auto start = processStartSinceBoot())
+            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after the process started (%.0f ms after main)\n", (nowSinceBoot() - *start) * 1000, sinceMain);
+        else
+            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after main\n", sinceMain);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto const mainEntered = std::chrono::steady_clock::now();
+    KDAnalytics::load();
+    bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
+    core::ScheduledCall firstFrame; // outlives the shell's run
+    gtkshell::Shell shell(gtkshell::Shell::optionsFromArguments(argc, argv), [timing, mainEntered, &firstFrame] {
+        auto delegate = zorbel::launchApp();
+        if (timing && delegate)
+            firstFrame = reportStartupTimeAtFirstFrame(mainEntered);
+        return delegate;
+    });
+    return shell.run();
+}

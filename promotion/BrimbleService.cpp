@@ -1,0 +1,44 @@
+#include "promotion/BrimbleService.h"
+
+#include "core/Log.h"
+
+#include <cstdio>
+
+namespace {
+
+char const* yesNo(bool value)
+{
+    return value ? "YES" : "NO";
+}
+
+} // namespace
+
+std::shared_ptr<BrimbleService> const& BrimbleService::sharedInstance()
+{
+    static std::shared_ptr<BrimbleService> const instance = std::make_shared<BrimbleService>(Token {});
+    return instance;
+}
+
+void BrimbleService::loadAsync()
+{
+    core::Log::debug("BrimbleService loadAsync");
+}
+
+void BrimbleService::reloadPromoContentShowPromoTileAfterDelay(float delay)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "BrimbleService reloadPromoContentShowPromoTileAfterDelay %.3g", double(delay));
+    core::Log::debug(text);
+}
+
+void BrimbleService::hidePromoTileAnimated(bool animated)
+{
+    core::Log::debug(std::string("BrimbleService hidePromoTileAnimated ") + yesNo(animated));
+}
+
+void BrimbleService::openURL(std::string const& url, bool modally)
+{
+    m_lastOpenedURL = url;
+    // The address is a setting's value, which never goes to a log.
+    core::Log::debug(std::string("BrimbleService openURL modally=") + yesNo(modally));
+}
