@@ -1,6 +1,10 @@
 // The movie backend in a real window. Needs a display: ctest runs these under xvfb-run
 // (gtk_display_tests_under_xvfb); without one they skip. No sound card is needed: the audio sinks
 // that want one are ranked out, so GStreamer's automatic sink falls back to a fake one that keeps time.
+//
+// Under the leak checker GTK runs without a media backend: GStreamer's plugin registry grows GLib's
+// process-wide quark table from its own threads, which the checker reports as lost. The placement
+// tests run there all the same (a stream that cannot play); the playback tests need GStreamer and skip.
 
 #include "gtk/MovieBackend.h"
 #include "gtk/ShellWindow.h"
@@ -27,6 +31,12 @@
 using namespace gtkshell;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool withGStreamer = false;
+#else
+constexpr bool withGStreamer = true;
+#endif
 
 // Turns the main context until `done` or `limit` has passed.
 bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(2))
@@ -65,7 +75,11 @@ protected:
     {
         // Before GStreamer starts (with the first media file): no sink that needs a sound server or card.
         setenv("GST_PLUGIN_FEATURE_RANK", "pulsesink:NONE,alsasink:NONE,osssink:NONE,jackaudiosink:NONE,pipewiresink:NONE", 1);
-        static bool const haveDisplay = gtk_init_check();
+        if (!withGStreamer)
+            setenv("GTK_MEDIA", "none", 1);
+        // A failed gtk_init_check() answers true when asked again, and the other display tests of
+        // this program ask too: without a display to name, do not ask at all.
+        static bool const haveDisplay = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && gtk_init_check();
         if (!haveDisplay)
             GTEST_SKIP() << "no display";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
@@ -151,9 +165,16 @@ TEST_F(MovieDisplay, TheWidgetSitsOverTheViewFollowsItAndLeavesWithThePlayer)
     ASSERT_TRUE(spinUntil([&] { return !backend().isWidgetShown(); }));
 
     GtkWidget* widget = backend().widget();
+    GWeakRef widgetRef, streamRef;
+    g_weak_ref_init(&widgetRef, widget);
+    g_weak_ref_init(&streamRef, backend().stream());
     player.reset();
     view.reset(); // the view owns the player; the backend goes with it
     EXPECT_FALSE(shell->nativeWidgetAllocation(widget)) << "taken off the window";
+    EXPECT_EQ(g_weak_ref_get(&widgetRef), nullptr) << "the picture widget is freed";
+    EXPECT_EQ(g_weak_ref_get(&streamRef), nullptr) << "the stream is freed";
+    g_weak_ref_clear(&widgetRef);
+    g_weak_ref_clear(&streamRef);
 }
 
 TEST_F(MovieDisplay, ClicksOnTheMovieGoThroughToTheCanvas)
@@ -170,6 +191,8 @@ TEST_F(MovieDisplay, ClicksOnTheMovieGoThroughToTheCanvas)
 
 TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
 {
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
     if (introFile == "/nonexistent/intro.m4v")
         GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
     int ends = 0;
@@ -202,6 +225,8 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
 
 TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
 {
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
     if (introFile == "/nonexistent/intro.m4v")
         GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
     int ends = 0;
