@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 using routingtest::RoutingTest;
 
 namespace {
@@ -301,6 +304,34 @@ TEST_F(RoutingTest, CupGoesToTheFreeMatItOverlapsLessAndBackToTheTrayWhenEveryMa
     EXPECT_EQ(second->superview(), mat(2));
     EXPECT_EQ(mat(2)->cup(), second);
     EXPECT_EQ(mat(0)->cup(), first);
+}
+
+TEST_F(RoutingTest, TwoMatsOverlappedByTheSameAreaAreBothOffered)
+{
+    launchAndSettle();
+    chooseCloth();
+    auto first = draggableTrayPiece();
+    dragPiece(*first, spotOnScreen(*mat(0), AccessoryTypePlate));
+    advanceSeconds(0.25);
+    ASSERT_EQ(mat(0)->plate(), first);
+
+    // A point where the plate, at its table size, covers as much of the left mat as of the top mat.
+    auto second = draggableTrayPiece();
+    ASSERT_NE(second, nullptr);
+    auto const size = GameAssetManager::sharedAssetManager().accessoryAssetsOfType(AccessoryTypePlate, AccessoryModeTable)[std::size_t(second->assetIndex())]->size();
+    auto overlap = [&](int i, ui::Point c) {
+        auto common = mat(i)->frame().intersection({ c.x - size.width / 2, c.y - size.height / 2, size.width, size.height });
+        return common ? std::trunc(common->width() * common->height()) : 0.0;
+    };
+    std::optional<ui::Point> target;
+    for (double y = 250; y < 420 && !target; y += 1)
+        for (double x = 150; x < 400 && !target; x += 1)
+            if (overlap(0, { x, y }) >= 500 && overlap(0, { x, y }) == overlap(2, { x, y }) && overlap(1, { x, y }) == 0)
+                target = ui::Point { x, y };
+    ASSERT_TRUE(target) << "no point covers the left and top mats alike";
+    dragPiece(*second, *target);
+    EXPECT_EQ(second->superview(), mat(2)) << "the left mat has a plate; the top mat, just as much overlapped, takes it";
+    EXPECT_EQ(mat(2)->plate(), second);
 }
 
 // --- A second finger at the end of a stage ---
