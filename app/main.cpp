@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,15 +53,22 @@ double nowSinceBoot()
 // Prints the start-up time at the first frame after launch (the intro is then on screen).
 core::ScheduledCall reportStartupTimeAtFirstFrame(std::chrono::steady_clock::time_point mainEntered)
 {
-    return core::RunLoop::main().onFrame([mainEntered, reported = false]() mutable {
-        if (reported)
+    auto const launched = std::chrono::steady_clock::now();
+    // The loop may call a copy of the callback, so the flag lives outside it.
+    return core::RunLoop::main().onFrame([mainEntered, launched, reported = std::make_shared<bool>(false)] {
+        if (*reported)
             return;
-        reported = true;
-        auto const sinceMain = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count();
-        if (auto start = processStartSinceBoot())
-            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after the process started (%.0f ms after main)\n", (nowSinceBoot() - *start) * 1000, sinceMain);
-        else
-            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after main\n", sinceMain);
+        *reported = true;
+        auto const ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
+        auto const afterMain = ms(std::chrono::steady_clock::now() - mainEntered);
+        auto const launchAfterMain = ms(launched - mainEntered);
+        if (auto start = processStartSinceBoot()) {
+            double const total = (nowSinceBoot() - *start) * 1000;
+            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after the process started (main at %.0f ms, launch at %.0f ms)\n",
+                total, total - afterMain, total - afterMain + launchAfterMain);
+        } else {
+            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after main (launch at %.0f ms)\n", afterMain, launchAfterMain);
+        }
     });
 }
 

@@ -101,6 +101,12 @@ TEST_F(AppTest, LaunchPutsTheMenuUnderTheIntroAndTheWindowOnScreen)
 
 class NotFirstLaunch : public AppTest, public testing::WithParamInterface<core::Value> { };
 
+std::string notFirstLaunchName(testing::TestParamInfo<core::Value> const& info)
+{
+    char const* const names[] = { "Yes", "No", "Zero", "Text" };
+    return names[info.index];
+}
+
 TEST_P(NotFirstLaunch, WritesNoSwitchAndAMissingParentsSwitchRemovesTheParentsButton)
 {
     host.setDefault(kCrossPromotionEnabledKey, GetParam());
@@ -115,7 +121,8 @@ TEST_P(NotFirstLaunch, WritesNoSwitchAndAMissingParentsSwitchRemovesTheParentsBu
 }
 
 INSTANTIATE_TEST_SUITE_P(WhateverItsValue, NotFirstLaunch,
-    testing::Values(core::Value(true), core::Value(false), core::Value(std::int64_t(0)), core::Value("maybe")));
+    testing::Values(core::Value(true), core::Value(false), core::Value(std::int64_t(0)), core::Value("maybe")),
+    notFirstLaunchName);
 
 // --- The intro ---
 
@@ -195,7 +202,12 @@ TEST_P(IntroEndsOnce, HoweverItsEndsFollowOneAnother)
     EXPECT_TRUE(shown->hasFinished());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, IntroEndsOnce, testing::Values("touch touch", "touch end", "end touch", "end end"));
+INSTANTIATE_TEST_SUITE_P(Sequences, IntroEndsOnce, testing::Values("touch touch", "touch end", "end touch", "end end"),
+    [](auto const& info) {
+        auto name = info.param;
+        name[name.find(' ')] = '_';
+        return name;
+    });
 
 class IntroMovie : public AppTest, public testing::WithParamInterface<std::pair<double, char const*>> { };
 
@@ -208,7 +220,8 @@ TEST_P(IntroMovie, IsChosenByTheScreenScale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, IntroMovie,
-    testing::Values(std::pair { 1.0, "intro.m4v" }, std::pair { 2.0, "intro-ipadhd.m4v" }, std::pair { 3.0, "intro.m4v" }));
+    testing::Values(std::pair { 1.0, "intro.m4v" }, std::pair { 2.0, "intro-ipadhd.m4v" }, std::pair { 3.0, "intro.m4v" }),
+    [](auto const& info) { return "Scale" + std::to_string(int(info.param.first)); });
 
 TEST_F(AppTest, AMissingMovieEndsTheIntroAsSoonAsItHasAppeared)
 {
@@ -286,7 +299,8 @@ TEST_P(MenuLayout, ScalesAndPlacesThePlayButtonForTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout,
-    testing::Values(LayoutCase { { 768, 1024 }, { 1, 1 }, { 384, 700 } }, LayoutCase { { 384, 640 }, { 0.5, 0.625 }, { 192, 350 } }));
+    testing::Values(LayoutCase { { 768, 1024 }, { 1, 1 }, { 384, 700 } }, LayoutCase { { 384, 640 }, { 0.5, 0.625 }, { 192, 350 } }),
+    [](auto const& info) { return std::to_string(int(info.param.screen.width)) + "x" + std::to_string(int(info.param.screen.height)); });
 
 TEST_F(AppTest, ThePromotionTileIsAskedForAfterTheIntroAndAfterEachReturnFromPlay)
 {
