@@ -126,10 +126,9 @@ void ZorbelAppDelegate::startBackgroundStartup()
 
 void ZorbelAppDelegate::backgroundStartup(StartupJob& job)
 {
-    // Until the wake time fixed at the start, however late the thread gets going.
-    auto const left = job.wake - job.clock.now();
-    if (left > core::Duration::zero())
-        job.clock.sleepFor(left);
+    // Until the wake time fixed at the start, however late the thread gets going (and however the
+    // clock moves before it sleeps).
+    job.clock.sleepUntil(job.wake);
     std::lock_guard guard(job.lock);
     job.awake = true;
     if (job.cancelled)

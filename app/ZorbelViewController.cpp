@@ -177,10 +177,18 @@ bool ZorbelViewController::setOutlet(std::string const& name, std::shared_ptr<co
 ui::InterfaceConnectable::ActionHandler ZorbelViewController::actionNamed(std::string const& name)
 {
     // The loader calls a handler only while its target (this scene) is alive.
+    // The buttons hold their handlers; a scene that has gone is not reached through them.
+    auto weak = weakAs<ZorbelViewController>();
     if (name == "homeButtonPressed")
-        return [this](core::Object&) { homeButtonPressed(); };
+        return [weak](core::Object&) {
+            if (auto self = weak.lock())
+                self->homeButtonPressed();
+        };
     if (name == "restartButtonPressed")
-        return [this](core::Object&) { restartButtonPressed(); };
+        return [weak](core::Object&) {
+            if (auto self = weak.lock())
+                self->restartButtonPressed();
+        };
     return ViewController::actionNamed(name);
 }
 

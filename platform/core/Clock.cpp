@@ -20,6 +20,13 @@ void SystemClock::sleepFor(Duration duration)
     std::this_thread::sleep_for(duration);
 }
 
+void SystemClock::sleepUntil(TimePoint when)
+{
+    auto const left = when - now();
+    if (left > Duration::zero())
+        std::this_thread::sleep_for(left);
+}
+
 ManualClock::ManualClock(Date start)
     : m_wallAtZero(start)
 {
@@ -43,6 +50,14 @@ void ManualClock::sleepFor(Duration duration)
     TimePoint wake = m_now + duration;
     ++m_sleepers;
     m_advanced.wait(guard, [&] { return m_now >= wake; });
+    --m_sleepers;
+}
+
+void ManualClock::sleepUntil(TimePoint when)
+{
+    std::unique_lock guard(m_lock);
+    ++m_sleepers;
+    m_advanced.wait(guard, [&] { return m_now >= when; });
     --m_sleepers;
 }
 

@@ -33,6 +33,9 @@ public:
     virtual Date wallNow() const = 0;
     // Blocks the calling thread for this long of this clock's time. Only background threads sleep.
     virtual void sleepFor(Duration duration) = 0;
+    // Blocks the calling thread until this clock reads `when` (at once when it does already). Unlike
+    // reading now() and then sleeping for the rest, no advance in between can be missed.
+    virtual void sleepUntil(TimePoint when) = 0;
 };
 
 class SystemClock final : public Clock {
@@ -40,6 +43,7 @@ public:
     TimePoint now() const override;
     Date wallNow() const override;
     void sleepFor(Duration duration) override;
+    void sleepUntil(TimePoint when) override;
 };
 
 // Starts at monotonic time 0 and at the given wall date; moves only when advanced. Thread-safe: a
@@ -51,12 +55,13 @@ public:
     TimePoint now() const override;
     Date wallNow() const override;
     void sleepFor(Duration duration) override;
+    void sleepUntil(TimePoint when) override;
 
     // Moves the clock to `when` (never backwards).
     void advanceTo(TimePoint when);
     void advanceBy(Duration duration) { advanceTo(now() + duration); }
     void setWallDate(Date date);
-    // Number of threads blocked in sleepFor() right now (lets a test wait until a sleeper has begun).
+    // Number of threads blocked in sleepFor() or sleepUntil() right now (lets a test wait until a sleeper has begun).
     int sleeperCount() const;
 
 private:

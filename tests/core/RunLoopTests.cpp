@@ -163,6 +163,28 @@ TEST_F(ManualLoop, BackgroundSleepWakesWhenTheClockPassesIt)
     EXPECT_EQ(trace, "woke ");
 }
 
+TEST_F(ManualLoop, SleepUntilMissesNoAdvanceMadeBeforeItSleeps)
+{
+    auto const wake = clock->now() + seconds(2);
+    driver.advance(seconds(2)); // the clock reaches the wake time before the sleeper gets going
+    std::thread late([&] { clock->sleepUntil(wake); });
+    late.join(); // returns at once instead of sleeping two more seconds
+
+    std::atomic<bool> woke = false;
+    std::thread sleeper([&] {
+        clock->sleepUntil(wake + seconds(1));
+        woke = true;
+    });
+    while (clock->sleeperCount() == 0)
+        std::this_thread::yield();
+    driver.advance(seconds(0.5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke);
+    driver.advance(seconds(0.5));
+    sleeper.join();
+    EXPECT_TRUE(woke);
+}
+
 TEST_F(ManualLoop, WallClockMovesWithTheClock)
 {
     clock->setWallDate(Date { 1000 });
