@@ -9,6 +9,30 @@
 
 namespace ui {
 
+namespace {
+
+// The touches of the records that `pick` takes, grouped by their view, in record order.
+template<class Record, class Pick>
+std::vector<std::pair<std::shared_ptr<View>, TouchSet>> touchesByView(std::vector<std::shared_ptr<Record>> const& records, Pick pick)
+{
+    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
+    for (auto const& record : records) {
+        if (!pick(*record))
+            continue;
+        auto view = record->touch->view();
+        if (!view)
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](auto const& g) { return g.first == view; });
+        if (it == groups.end())
+            groups.push_back({ view, { record->touch } });
+        else
+            it->second.push_back(record->touch);
+    }
+    return groups;
+}
+
+} // namespace
+
 TouchDispatcher::TouchDispatcher(View& window)
     : m_window(window)
 {
@@ -193,19 +217,7 @@ void TouchDispatcher::deliver(TouchPhase phase, std::vector<std::shared_ptr<Reco
     }
 
     // Then the views, grouped by view in touch-down order.
-    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
-    for (auto const& record : records) {
-        if (!record->toView)
-            continue;
-        auto view = record->touch->view();
-        if (!view)
-            continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](auto const& g) { return g.first == view; });
-        if (it == groups.end())
-            groups.push_back({ view, { record->touch } });
-        else
-            it->second.push_back(record->touch);
-    }
+    auto const groups = touchesByView(records, [](Record const& record) { return record.toView; });
     for (auto const& [view, touches] : groups) {
         // A recognizer may have taken some of these touches while an earlier group was handled.
         TouchSet live;
@@ -272,20 +284,13 @@ void TouchDispatcher::recognized(TouchGestureRecognizer& recognizer, Event const
     }
     if (!recognizer.cancelsTouchesInView())
         return;
-    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
-    for (auto const& record : records) {
-        if (!record->toView || !shares(*record))
-            continue;
-        record->toView = false;
-        auto view = record->touch->view();
-        if (!view)
-            continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](auto const& g) { return g.first == view; });
-        if (it == groups.end())
-            groups.push_back({ view, { record->touch } });
-        else
-            it->second.push_back(record->touch);
-    }
+    // The recognizer takes its touches from the views, which are told they are cancelled.
+    auto const groups = touchesByView(records, [&](Record& record) {
+        if (!record.toView || !shares(record))
+            return false;
+        record.toView = false;
+        return true;
+    });
     for (auto const& [view, touches] : groups) {
         std::vector<TouchPhase> phases;
         for (auto const& touch : touches) {

@@ -149,6 +149,22 @@ void drawDecor(Painter& p, Cup const& cup, double ox, double oy)
 
 enum class Layer { Whole, Front };
 
+// A cup's handle: the ring between `outer` and `inner` filled lit in `fill`, both edges drawn in `line`.
+void drawHandle(Painter& p, Painter::Path const& outer, Painter::Path const& inner, Color fill, Color line)
+{
+    cairo_t* cr = p.cr();
+    p.saved([&] {
+        cairo_new_path(cr);
+        outer(cr);
+        inner(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cr);
+        p.fillLit(outer, fill);
+    });
+    p.stroke(outer, line, 2);
+    p.stroke(inner, line, 1.5);
+}
+
 // One cup at table size around (60, 60) of a frame scaled by `scale` about the picture's centre.
 void drawCup(Painter& p, Cup const& cup, Layer layer, double scale, double shadowOffset)
 {
@@ -177,18 +193,8 @@ void drawCup(Painter& p, Cup const& cup, Layer layer, double scale, double shado
             p.fill(Painter::ellipse(ox + 2, oy + kSaucerDrop + 3, rimA + 1, rimB + 1), palette::ink.withAlpha(0.12));
             p.stroke(saucer, palette::ink.withAlpha(0.45), 2);
         }
-        if (cup.handle) {
-            p.saved([&] {
-                cairo_new_path(cr);
-                handleOuter(cr);
-                handleInner(cr);
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_clip(cr);
-                p.fillLit(handleOuter, cup.body);
-            });
-            p.stroke(handleOuter, cup.body.darker(0.4), 2);
-            p.stroke(handleInner, cup.body.darker(0.4), 1.5);
-        }
+        if (cup.handle)
+            drawHandle(p, handleOuter, handleInner, cup.body, cup.body.darker(0.4));
         p.fillLit(body, cup.body);
         p.saved([&] {
             clipTo(p, body);
@@ -283,18 +289,8 @@ void drawTipped(Painter& p, Cup const& cup)
     Color line = isWhite(cup.body) ? palette::ink.withAlpha(0.45) : cup.body.darker(0.4);
 
     p.shadow([&](cairo_t* k) { side(k); if (cup.handle) handleOuter(k); }, 3, 4, 0.25);
-    if (cup.handle) {
-        p.saved([&] {
-            cairo_new_path(cr);
-            handleOuter(cr);
-            handleInner(cr);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_clip(cr);
-            p.fillLit(handleOuter, cup.body);
-        });
-        p.stroke(handleOuter, line, 2);
-        p.stroke(handleInner, line, 1.5);
-    }
+    if (cup.handle)
+        drawHandle(p, handleOuter, handleInner, cup.body, line);
     p.fillLit(side, cup.body);
     p.saved([&] {
         clipTo(p, side);
