@@ -341,7 +341,6 @@ void ZorbelViewController::makeCandles()
                 candle->toggleLight();
         });
         sceneView->addSubview(button);
-        m_candleButtons.push_back(std::move(button));
     }
 }
 

@@ -58,7 +58,6 @@ class TableClothView;
 class TissueDispenser;
 
 namespace ui {
-class Button;
 class ImageView;
 class PanGestureRecognizer;
 class TapGestureRecognizer;
@@ -258,7 +257,6 @@ private:
     std::uint64_t m_displayUpdateCount = 0;
     std::uint64_t m_ticCount = 0;
     SoundContext const m_soundContext = SoundContext::make();
-    std::vector<std::shared_ptr<ui::Button>> m_candleButtons;
     std::shared_ptr<ui::TapGestureRecognizer> m_instructionsTap;
     std::thread m_backgroundSetup;
 };
