@@ -8,7 +8,10 @@ std::optional<core::Value> KDUtils::kd_deserializeMessageJSON(std::optional<std:
 {
     if (!text)
         return std::nullopt;
-    return core::Json::parse(*text);
+    auto parsed = core::Json::parse(*text);
+    if (!parsed)
+        return std::nullopt;
+    return std::move(*parsed);
 }
 
 std::optional<std::string> KDUtils::kd_serializeMessageJSON(core::Value const& value)

@@ -1,6 +1,7 @@
 #include "catalogue/GameAssetManager.h"
 
 #include "core/Bundle.h"
+#include "core/Log.h"
 #include "core/PropertyList.h"
 #include "core/RandomSource.h"
 #include "ui/Image.h"
@@ -57,8 +58,10 @@ GameAssetManager& GameAssetManager::sharedAssetManager()
 GameAssetManager::GameAssetManager()
     : m_assets([] {
         auto bundle = core::Bundle::main();
-        auto file = bundle ? bundle->pathForResource("GameAssets", "plist") : std::nullopt;
-        return file ? load(*file) : core::Value::makeDictionary();
+        if (!bundle)
+            return core::Value::makeDictionary();
+        // A catalogue that is not there is reported like one that cannot be read: by its path.
+        return load(bundle->pathForResource("GameAssets", "plist").value_or(bundle->resourcePath() / "GameAssets.plist"));
     }())
 {
 }
@@ -71,8 +74,14 @@ GameAssetManager::GameAssetManager(std::filesystem::path const& file)
 core::Value GameAssetManager::load(std::filesystem::path const& file)
 {
     auto root = core::PropertyList::readFile(file);
-    if (!root || !root->isDictionary())
+    if (!root) {
+        core::Log::system("Asset catalogue " + file.string() + " is not used: " + root.error());
         return core::Value::makeDictionary();
+    }
+    if (!root->isDictionary()) {
+        core::Log::system("Asset catalogue " + file.string() + " is not used: not a dictionary");
+        return core::Value::makeDictionary();
+    }
     return std::move(*root);
 }
 

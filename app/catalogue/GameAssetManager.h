@@ -11,9 +11,10 @@
 //
 // The catalogue is read once, when the instance is made, and never changes; after that every query is
 // a read, so the instance is safe to use from the main thread and the background loading jobs at the
-// same time. Failure is silent: a missing or unreadable catalogue behaves as an empty one, and a
-// missing key, a value of another kind or an index outside its list answers an empty list, nothing,
-// the zero circle or the volume 1.0.
+// same time. A missing, unreadable or malformed catalogue (or one that is not a dictionary) is one
+// system log line naming the file and the reason, and behaves as an empty one. A missing key, a value
+// of another kind or an index outside its list answers an empty list, nothing, the zero circle or the
+// volume 1.0, silently.
 
 #include "catalogue/QMCircle.h"
 #include "core/Value.h"

@@ -2,6 +2,7 @@
 
 #include "catalogue/GameAssetManager.h"
 #include "core/Bundle.h"
+#include "core/Log.h"
 #include "core/RunLoop.h"
 
 #include <algorithm>
@@ -178,9 +179,13 @@ std::shared_ptr<std::vector<std::uint8_t> const> QMSoundManager::soundEffectWith
             return found->second;
     }
     // Read outside the lock; the exact name, extension included, inside the resources only.
-    auto contents = m_resources ? m_resources->readFile(name) : std::nullopt;
-    if (!contents)
+    if (!m_resources)
         return nullptr;
+    auto contents = m_resources->readFile(name);
+    if (!contents) {
+        core::Log::system("Sound " + name + " is not played: " + contents.error());
+        return nullptr;
+    }
     auto data = std::make_shared<std::vector<std::uint8_t> const>(contents->begin(), contents->end());
     std::lock_guard lock(m_cacheLock);
     // When another thread read the same file meanwhile, its data stays: one data object per name.

@@ -1,14 +1,12 @@
 #include "core/Bundle.h"
 
 #include "core/Device.h"
+#include "core/FileReading.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace core {
@@ -91,7 +89,7 @@ bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Strings files are often written as UTF-16 with a byte-order mark; everything else is read as UTF-8.
-std::optional<std::string> utf8FromStringsBytes(std::string_view bytes)
+Result<std::string> utf8FromStringsBytes(std::string_view bytes)
 {
     bool little = bytes.starts_with("\xFF\xFE");
     bool big = bytes.starts_with("\xFE\xFF");
@@ -102,7 +100,7 @@ std::optional<std::string> utf8FromStringsBytes(std::string_view bytes)
     }
     bytes.remove_prefix(2);
     if (bytes.size() % 2 != 0)
-        return std::nullopt;
+        return Error { "UTF-16 text of an odd number of bytes" };
     std::string out;
     auto unitAt = [&](std::size_t i) -> char32_t {
         auto a = std::uint8_t(bytes[i]), b = std::uint8_t(bytes[i + 1]);
@@ -126,7 +124,16 @@ class StringsParser {
 public:
     explicit StringsParser(std::string_view text) : m_text(text) {}
 
-    std::optional<Value::Dictionary> parse()
+    Result<Value::Dictionary> parse()
+    {
+        auto table = entries();
+        if (!table)
+            return Error { "not a strings table (syntax error at byte " + std::to_string(m_position) + ")" };
+        return std::move(*table);
+    }
+
+private:
+    std::optional<Value::Dictionary> entries()
     {
         if (!skipSpaceAndComments())
             return std::nullopt;
@@ -163,7 +170,6 @@ public:
         return table;
     }
 
-private:
     bool atEnd() const { return m_position >= m_text.size(); }
     char peek() const { return m_text[m_position]; }
     bool consume(char c)
@@ -387,34 +393,28 @@ std::optional<fs::path> Bundle::pathForFile(std::string_view fileName) const
     return path;
 }
 
-std::optional<std::string> Bundle::readFile(std::string_view fileName) const
+Result<std::string> Bundle::readFile(std::string_view fileName) const
 {
     auto path = pathForFile(fileName);
-    std::error_code error;
-    if (!path || !fs::is_regular_file(*path, error))
-        return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return std::nullopt;
-    return contents;
+    if (!path)
+        return Error { "no such file" };
+    return readWholeFile(*path);
 }
 
 Value const& Bundle::infoDictionary() const
 {
     std::lock_guard guard(m_lock);
     if (!m_info) {
-        std::optional<Value> info;
+        m_info = Value(Value::Dictionary {});
         if (auto path = pathForFile("Info.plist")) {
-            info = PropertyList::readFile(*path);
-            if (!info || !info->isDictionary()) {
-                Log::system("Info.plist of " + m_path.string() + " is not a property list dictionary; ignored");
-                info.reset();
-            }
+            auto info = PropertyList::readFile(*path);
+            if (!info)
+                Log::system("Info.plist of " + m_path.string() + " is ignored: " + info.error());
+            else if (!info->isDictionary())
+                Log::system("Info.plist of " + m_path.string() + " is ignored: not a dictionary");
+            else
+                m_info = std::move(*info);
         }
-        m_info = info ? std::move(*info) : Value(Value::Dictionary {});
     }
     return *m_info;
 }
@@ -444,11 +444,12 @@ std::string Bundle::localizedString(std::string_view key, std::string_view table
         if (cached == m_tables.end()) {
             Value::Dictionary strings;
             std::string fileName = language + ".lproj/" + tableName + ".strings";
-            if (auto text = readFile(fileName)) {
-                if (auto parsed = parseStringsFile(*text))
+            if (auto path = pathForFile(fileName)) {
+                auto parsed = readWholeFile(*path).and_then(parseStringsFile);
+                if (parsed)
                     strings = std::move(*parsed);
                 else
-                    Log::system("Strings table " + (m_path / fileName).string() + " is malformed; its texts are not used");
+                    Log::system("Strings table " + path->string() + " is not used: " + parsed.error());
             }
             cached = m_tables.emplace(std::move(cacheKey), std::move(strings)).first;
         }
@@ -460,15 +461,17 @@ std::string Bundle::localizedString(std::string_view key, std::string_view table
     return std::string(fallback.empty() ? key : fallback);
 }
 
-std::optional<Value::Dictionary> parseStringsFile(std::string_view bytes)
+Result<Value::Dictionary> parseStringsFile(std::string_view bytes)
 {
     auto text = utf8FromStringsBytes(bytes);
     if (!text)
-        return std::nullopt;
+        return Error { text.error() };
     if (looksLikePropertyList(*text)) {
         auto list = PropertyList::parse(std::string_view(*text));
-        if (!list || !list->isDictionary())
-            return std::nullopt;
+        if (!list)
+            return Error { list.error() };
+        if (!list->isDictionary())
+            return Error { "a property list that is not a dictionary" };
         return std::move(*list->dictionary());
     }
     return StringsParser(*text).parse();

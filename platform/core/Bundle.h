@@ -7,6 +7,7 @@
 // Strings tables live in "<lang>.lproj/<Table>.strings" (the old-style "key" = "value"; format, or a
 // property list); a lookup tries each preferred language of the device, then "en", then "Base".
 
+#include "core/Result.h"
 #include "core/Value.h"
 
 #include <filesystem>
@@ -40,13 +41,14 @@ public:
     // The exact file name ("bord.png"), also a relative path inside the bundle. Names that would lead
     // out of the bundle (absolute, or with a ".." part) answer nothing.
     std::optional<std::filesystem::path> pathForFile(std::string_view fileName) const;
-    // The whole file; nothing when it cannot be read.
-    std::optional<std::string> readFile(std::string_view fileName) const;
+    // The whole file, or why it cannot be read (missing, a folder, unreadable, too large).
+    Result<std::string> readFile(std::string_view fileName) const;
 
     // "Info.plist" of the bundle, or an empty dictionary.
     Value const& infoDictionary() const;
     // Localized text of `key` in `table` ("Localizable" when empty); `fallback` (or the key when empty)
-    // when there is none. Each table is read once; a malformed one is logged and counts as empty.
+    // when there is none. Each table is read once; an unreadable or malformed one is logged with the
+    // reason and counts as empty.
     std::string localizedString(std::string_view key, std::string_view table, std::string_view fallback = {}) const;
 
 private:
@@ -57,7 +59,7 @@ private:
 };
 
 // Parses a strings file ("key" = "value"; with /* */ and // comments, \" \\ \n \t \U escapes, or a
-// property list dictionary). Nothing for text that is neither.
-std::optional<Value::Dictionary> parseStringsFile(std::string_view text);
+// property list dictionary). Text that is neither is refused with the reason.
+Result<Value::Dictionary> parseStringsFile(std::string_view text);
 
 } // namespace core

@@ -62,6 +62,8 @@ public:
     explicit ValueBuilder(int maxDepth) : m_maxDepth(std::size_t(std::max(maxDepth, 0))) {}
 
     Value takeResult() { return std::move(m_root); }
+    // Why the parse stopped; empty while nothing went wrong.
+    std::string const& failure() const { return m_failure; }
 
     bool null() override { return put(Value()) != nullptr; }
     bool boolean(bool value) override { return put(Value(value)) != nullptr; }
@@ -74,7 +76,7 @@ public:
     }
     bool number_float(number_float_t value, string_t const&) override { return put(Value(double(value))) != nullptr; }
     bool string(string_t& value) override { return put(Value(std::move(value))) != nullptr; }
-    bool binary(binary_t&) override { return false; }
+    bool binary(binary_t&) override { return fail("binary values are not JSON"); }
 
     bool start_object(std::size_t) override { return open(Value(Value::Dictionary {})); }
     bool key(string_t& value) override
@@ -86,7 +88,10 @@ public:
     bool start_array(std::size_t) override { return open(Value(Value::Array {})); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
+    bool parse_error(std::size_t position, std::string const&, nlohmann::detail::exception const&) override
+    {
+        return fail("not JSON (syntax error at byte " + std::to_string(position) + ")");
+    }
 
 private:
     // Places a value in the innermost open container (or as the root) and answers where it lives.
@@ -110,15 +115,22 @@ private:
     bool open(Value container)
     {
         if (m_open.size() >= m_maxDepth)
-            return false;
+            return fail("nested deeper than " + std::to_string(m_maxDepth) + " levels");
         m_open.push_back(put(std::move(container)));
         return true;
+    }
+
+    bool fail(std::string reason)
+    {
+        if (m_failure.empty())
+            m_failure = std::move(reason);
+        return false;
     }
 
     bool close()
     {
         if (m_open.empty())
-            return false;
+            return fail("not JSON (unbalanced brackets)");
         m_open.pop_back();
         return true;
     }
@@ -127,6 +139,7 @@ private:
     Value m_root;
     std::vector<Value*> m_open;
     std::string m_key;
+    std::string m_failure;
 };
 
 bool toJson(Value const& value, json& out)
@@ -180,18 +193,20 @@ bool toJson(Value const& value, json& out)
 
 } // namespace
 
-std::optional<Value> parse(std::string_view text, int maxDepth)
+Result<Value> parse(std::string_view text, int maxDepth)
 {
     // A NUL byte is never valid JSON, and nlohmann's lexer would take it for the end of the input.
-    if (text.find('\0') != std::string_view::npos || !isValidUTF8(text))
-        return std::nullopt;
+    if (auto at = text.find('\0'); at != std::string_view::npos)
+        return Error { "a NUL byte at byte " + std::to_string(at) };
+    if (!isValidUTF8(text))
+        return Error { "not valid UTF-8" };
     try {
         ValueBuilder builder(maxDepth);
         if (!json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true, false))
-            return std::nullopt;
+            return Error { builder.failure().empty() ? std::string("not JSON") : builder.failure() };
         return builder.takeResult();
-    } catch (...) {
-        return std::nullopt;
+    } catch (std::exception const& exception) {
+        return Error { std::string("not JSON (") + exception.what() + ")" };
     }
 }
 

@@ -1,13 +1,13 @@
 #include "core/PropertyList.h"
 
+#include "core/FileReading.h"
+
 #include <plist/plist.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -26,6 +26,8 @@ struct MallocDeleter {
 };
 
 constexpr std::string_view kBinaryMagic = "bplist00";
+// libplist aborts the process on reading such a string, so it never gets one.
+constexpr char const* kNulInString = "a string holds a NUL character";
 constexpr std::size_t kTrailerSize = 32;
 
 std::uint64_t readBigEndian(std::string_view bytes, std::size_t offset, std::size_t width)
@@ -36,17 +38,20 @@ std::uint64_t readBigEndian(std::string_view bytes, std::size_t offset, std::siz
     return result;
 }
 
-// Nesting check of a binary list before libplist sees it. The object graph is walked without
-// recursion; shared objects are measured once, and a reference cycle or a malformed table rejects
-// the input (libplist would refuse such a table too).
-class BinaryNestingCheck {
+// Checks of a binary list before libplist sees it, for what libplist cannot take safely: nesting
+// (its parser recurses, so a hostile file could exhaust the stack) and strings holding a NUL
+// character (its string accessors abort the process on them). The object graph is walked without
+// recursion; shared objects are checked once, and a reference cycle or a malformed table rejects the
+// input (libplist would refuse such a table too).
+class BinaryCheck {
 public:
-    explicit BinaryNestingCheck(std::string_view bytes) : m_bytes(bytes) {}
+    explicit BinaryCheck(std::string_view bytes) : m_bytes(bytes) {}
 
-    bool isWithin(int limit)
+    // Nothing when the list may go to libplist; otherwise the reason it may not.
+    std::optional<std::string> problem(int limit)
     {
         if (m_bytes.size() < kBinaryMagic.size() + kTrailerSize)
-            return false;
+            return "a truncated binary property list";
         std::size_t trailer = m_bytes.size() - kTrailerSize;
         m_offsetSize = std::uint8_t(m_bytes[trailer + 6]);
         m_referenceSize = std::uint8_t(m_bytes[trailer + 7]);
@@ -54,10 +59,10 @@ public:
         std::uint64_t top = readBigEndian(m_bytes, trailer + 16, 8);
         m_tableOffset = readBigEndian(m_bytes, trailer + 24, 8);
         if (m_offsetSize < 1 || m_offsetSize > 8 || m_referenceSize < 1 || m_referenceSize > 8)
-            return false;
+            return kMalformed;
         if (m_tableOffset >= trailer || m_objectCount == 0 || top >= m_objectCount
             || m_objectCount > (trailer - m_tableOffset) / m_offsetSize)
-            return false;
+            return kMalformed;
 
         enum : std::uint8_t { Unvisited, Open, Done };
         std::vector<std::uint8_t> state(m_objectCount, Unvisited);
@@ -69,25 +74,26 @@ public:
             std::uint32_t tallest = 0;
         };
         std::vector<Frame> stack;
+        std::string const tooDeep = "nested deeper than " + std::to_string(limit) + " levels";
 
-        auto open = [&](std::uint64_t object) -> bool {
+        auto open = [&](std::uint64_t object) -> std::optional<std::string> {
             Frame frame { object, {} };
             bool isContainer = false;
-            if (!children(object, frame.children, isContainer))
-                return false;
+            if (auto problem = children(object, frame.children, isContainer))
+                return problem;
             if (!isContainer) {
                 state[object] = Done;
-                return true;
+                return std::nullopt;
             }
             if (stack.size() >= std::size_t(limit))
-                return false;
+                return tooDeep;
             state[object] = Open;
             stack.push_back(std::move(frame));
-            return true;
+            return std::nullopt;
         };
 
-        if (!open(top))
-            return false;
+        if (auto problem = open(top))
+            return problem;
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next == frame.children.size()) {
@@ -101,59 +107,78 @@ public:
             }
             std::uint64_t child = frame.children[frame.next++];
             if (state[child] == Open)
-                return false;
+                return "a binary property list that contains itself";
             if (state[child] == Done) {
                 if (stack.size() + height[child] > std::size_t(limit))
-                    return false;
+                    return tooDeep;
                 frame.tallest = std::max(frame.tallest, height[child]);
                 continue;
             }
-            if (!open(child))
-                return false;
+            if (auto problem = open(child))
+                return problem;
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
-    // The references an object holds; false when the object or its references lie outside the data.
-    bool children(std::uint64_t object, std::vector<std::uint64_t>& out, bool& isContainer) const
+    static constexpr char const* kMalformed = "a malformed binary property list";
+
+    // The references an object holds; a problem when the object or its references lie outside the
+    // data, or when it is a string (or a key) holding a NUL character.
+    std::optional<std::string> children(std::uint64_t object, std::vector<std::uint64_t>& out, bool& isContainer) const
     {
         std::uint64_t offset = readBigEndian(m_bytes, m_tableOffset + object * m_offsetSize, m_offsetSize);
         std::size_t end = m_bytes.size() - kTrailerSize;
         if (offset < kBinaryMagic.size() || offset >= end)
-            return false;
+            return kMalformed;
         std::uint8_t marker = std::uint8_t(m_bytes[offset]);
         std::uint8_t kind = marker >> 4;
         isContainer = kind == 0xA || kind == 0xC || kind == 0xD;
-        if (!isContainer)
-            return true;
+        bool isString = kind == 0x5 || kind == 0x6;
+        if (!isContainer && !isString)
+            return std::nullopt;
         std::uint64_t count = marker & 0x0F;
         std::uint64_t position = offset + 1;
         if (count == 0x0F) {
             if (position >= end)
-                return false;
+                return kMalformed;
             std::uint8_t countMarker = std::uint8_t(m_bytes[position]);
             std::size_t width = std::size_t(1) << (countMarker & 0x0F);
             if ((countMarker >> 4) != 0x1 || width > 8 || position + 1 + width > end)
-                return false;
+                return kMalformed;
             count = readBigEndian(m_bytes, position + 1, width);
             position += 1 + width;
         }
+        if (isString)
+            return stringProblem(kind == 0x6, count, position, end);
         if (kind == 0xD) {
             if (count > std::numeric_limits<std::uint64_t>::max() / 2)
-                return false;
+                return kMalformed;
             count *= 2;
         }
         if (count > (end - position) / m_referenceSize)
-            return false;
+            return kMalformed;
         out.reserve(count);
         for (std::uint64_t i = 0; i < count; ++i) {
             std::uint64_t reference = readBigEndian(m_bytes, position + i * m_referenceSize, m_referenceSize);
             if (reference >= m_objectCount)
-                return false;
+                return kMalformed;
             out.push_back(reference);
         }
-        return true;
+        return std::nullopt;
+    }
+
+    // `count` one-byte characters, or UTF-16 units, from `position`.
+    std::optional<std::string> stringProblem(bool isUTF16, std::uint64_t count, std::uint64_t position, std::size_t end) const
+    {
+        std::uint64_t width = isUTF16 ? 2 : 1;
+        if (count > (end - position) / width)
+            return kMalformed;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (readBigEndian(m_bytes, position + i * width, width) == 0)
+                return kNulInString;
+        }
+        return std::nullopt;
     }
 
     std::string_view m_bytes;
@@ -163,10 +188,20 @@ private:
     std::uint64_t m_tableOffset = 0;
 };
 
+// Checks of an XML list before libplist sees it. XML has no NUL character: a NUL byte (what a torn
+// write leaves) is refused here, as libplist would take it into a string and then abort on reading it.
+// libplist itself refuses a "&#0;" reference.
+std::optional<std::string> xmlNulProblem(std::string_view text)
+{
+    if (auto at = text.find('\0'); at != std::string_view::npos)
+        return "a NUL byte at byte " + std::to_string(at);
+    return std::nullopt;
+}
+
 // Nesting check of an XML list before libplist sees it: counts open arrays and dictionaries against
 // the limit and every open element against the limit plus the <plist> element and one scalar leaf,
 // skipping comments, CDATA, processing instructions, the document type and quoted attribute values.
-bool xmlNestingIsWithin(std::string_view text, int limit)
+std::optional<std::string> xmlNestingProblem(std::string_view text, int limit)
 {
     int containers = 0;
     int elements = 0;
@@ -223,17 +258,15 @@ bool xmlNestingIsWithin(std::string_view text, int limit)
                 }
             }
             if (j >= text.size())
-                return false;
+                return "an unterminated element";
             if (text[j - 1] != '/') {
-                if (++elements > limit + 2)
-                    return false;
-                if (isContainer(i + 1) && ++containers > limit)
-                    return false;
+                if (++elements > limit + 2 || (isContainer(i + 1) && ++containers > limit))
+                    return "nested deeper than " + std::to_string(limit) + " levels";
             }
             i = j + 1;
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 // libplist's date accessors go through 32-bit seconds (1933 to 2069) and lose the sign of a negative
@@ -298,7 +331,7 @@ std::string takeString(char* raw)
     return raw ? std::string(raw) : std::string();
 }
 
-std::optional<Value> toValue(plist_t node)
+Result<Value> toValue(plist_t node)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -346,7 +379,7 @@ std::optional<Value> toValue(plist_t node)
     case PLIST_DATE: {
         auto seconds = dateSeconds(node);
         if (!seconds)
-            return std::nullopt;
+            return Error { "an unreadable date" };
         return Value(Date { *seconds });
     }
     case PLIST_ARRAY: {
@@ -356,7 +389,7 @@ std::optional<Value> toValue(plist_t node)
         for (std::uint32_t i = 0; i < count; ++i) {
             auto item = toValue(plist_array_get_item(node, i));
             if (!item)
-                return std::nullopt;
+                return item;
             items.push_back(std::move(*item));
         }
         return Value(std::move(items));
@@ -375,13 +408,13 @@ std::optional<Value> toValue(plist_t node)
                 break;
             auto value = toValue(item);
             if (!value)
-                return std::nullopt;
+                return value;
             members.insert_or_assign(std::move(key), std::move(*value));
         }
         return Value(std::move(members));
     }
     default:
-        return std::nullopt;
+        return Error { "a value of a kind property lists do not hold" };
     }
 }
 
@@ -429,35 +462,37 @@ plist_t fromValue(Value const& value)
 
 } // namespace
 
-std::optional<Value> parse(std::string_view bytes)
+Result<Value> parse(std::string_view bytes)
 {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
+    if (bytes.empty())
+        return Error { "no bytes" };
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        return Error { "larger than 4 GB" };
     bool isBinary = bytes.starts_with(kBinaryMagic);
-    if (isBinary ? !BinaryNestingCheck(bytes).isWithin(kMaxDepth) : !xmlNestingIsWithin(bytes, kMaxDepth))
-        return std::nullopt;
+    auto problem = isBinary ? BinaryCheck(bytes).problem(kMaxDepth) : xmlNulProblem(bytes);
+    if (!problem && !isBinary)
+        problem = xmlNestingProblem(bytes, kMaxDepth);
+    if (problem)
+        return Error { std::move(*problem) };
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &raw);
     PlistPtr root(raw);
     if (!root)
-        return std::nullopt;
+        return Error { isBinary ? "a malformed binary property list" : "not a property list" };
     return toValue(root.get());
 }
 
-std::optional<Value> parse(Value::Bytes const& bytes)
+Result<Value> parse(Value::Bytes const& bytes)
 {
     return parse(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
 }
 
-std::optional<Value> readFile(std::filesystem::path const& path)
+Result<Value> readFile(std::filesystem::path const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return parse(std::string_view(bytes));
+    auto bytes = readWholeFile(path);
+    if (!bytes)
+        return Error { bytes.error() };
+    return parse(std::string_view(*bytes));
 }
 
 std::string toXML(Value const& value)

@@ -29,7 +29,7 @@ void mergeFile(core::Value::Dictionary& into, std::filesystem::path const& file)
         return;
     auto list = core::PropertyList::readFile(file);
     if (!list || !list->isDictionary()) {
-        core::Log::system("Settings: " + file.string() + " is not a property list dictionary; ignored");
+        core::Log::system("Settings: " + file.string() + " is ignored: " + (list ? std::string("not a dictionary") : list.error()));
         return;
     }
     for (auto const& [key, value] : *list->dictionary())

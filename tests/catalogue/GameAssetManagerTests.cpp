@@ -1,6 +1,7 @@
 #include "catalogue/GameAssetManager.h"
 
 #include "core/Bundle.h"
+#include "core/Log.h"
 #include "core/PropertyList.h"
 #include "core/RandomSource.h"
 #include "ui/Image.h"
@@ -202,6 +203,42 @@ TEST(GameAssetManager, MissingOrCorruptCatalogueAnswersNothing)
         EXPECT_TRUE(assets.accessoryAssetsOfType(3, 1).empty());
         EXPECT_EQ(assets.imageForTypeAndMode("cups.table", 0), nullptr);
     }
+}
+
+TEST(GameAssetManager, AnUnusableCatalogueIsOneSystemLineNamingTheFileAndTheReason)
+{
+    TempFolder folder;
+    std::string deep;
+    for (int i = 0; i < 600; ++i)
+        deep += "<array>";
+    struct Case {
+        fs::path file;
+        char const* reason;
+    } cases[] = {
+        { folder.path() / "absent.plist", "no such file" },
+        { folder.path(), "a folder" },
+        { folder.write("garbage.plist", "this is not a property list"), "not a property list" },
+        { folder.write("cut.plist", "<plist><dict"), "an unterminated element" },
+        { folder.write("array.plist", core::PropertyList::toXML(strings({"a", "b"}))), "not a dictionary" },
+        { folder.write("deep.plist", "<plist>" + deep), "nested deeper than" },
+        { folder.write("nul.plist", std::string("<plist><dict><key>sfx</key><string>a\0b</string></dict></plist>", 62)), "NUL" },
+    };
+    core::Log::setSystemToStandardError(false);
+    for (auto const& c : cases) {
+        std::vector<std::string> lines;
+        {
+            auto handle = core::Log::addSink([&](core::LogLevel level, std::string const& line) {
+                if (level == core::LogLevel::System)
+                    lines.push_back(line);
+            });
+            GameAssetManager assets(c.file);
+            EXPECT_EQ(assets.assets().size(), 0u);
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.file;
+        EXPECT_NE(lines[0].find(c.file.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+    core::Log::setSystemToStandardError(true);
 }
 
 // Makes a locale whose decimal separator is a comma, in `folder` (the machine may have none).

@@ -404,3 +404,26 @@ TEST_F(LocalizedStrings, LookupsFromSeveralThreadsAgree)
     for (std::size_t t = 0; t < answers.size(); ++t)
         EXPECT_EQ(answers[t], t % 2 ? "rikssvenska" : "from Base");
 }
+
+TEST(StringsFile, RefusalsSayWhy)
+{
+    EXPECT_NE(core::parseStringsFile("\"a\" = \"b\"").error().find("syntax error at byte 9"), std::string::npos);
+    EXPECT_NE(core::parseStringsFile(std::string("\xFF\xFE\x22", 3)).error().find("odd number of bytes"), std::string::npos);
+    EXPECT_NE(core::parseStringsFile(std::string("<plist><string>a\0b</string></plist>", 35)).error().find("NUL"), std::string::npos);
+}
+
+TEST_F(LocalizedStrings, AnUnreadableOrBrokenTableIsOneLogLineWithTheReason)
+{
+    ScopedLanguages languages({ "de", "nl" });
+    // A folder where the table should be, and a table holding a NUL inside a string.
+    fs::create_directories(folder.path() / "de.lproj/Game.strings");
+    folder.write("nl.lproj/Game.strings", std::string("<plist><dict><key>language</key><string>ned\0erlands</string></dict></plist>", 75));
+    CapturedSystemLines captured;
+    EXPECT_EQ(bundle->localizedString("language", "Game"), "English");
+    ASSERT_EQ(captured.lines.size(), 2u);
+    EXPECT_NE(captured.lines[0].find("de.lproj/Game.strings is not used: a folder"), std::string::npos) << captured.lines[0];
+    EXPECT_NE(captured.lines[1].find("nl.lproj/Game.strings is not used: a NUL byte"), std::string::npos) << captured.lines[1];
+    // Each table is read once.
+    EXPECT_EQ(bundle->localizedString("language", "Game"), "English");
+    EXPECT_EQ(captured.lines.size(), 2u);
+}

@@ -186,3 +186,22 @@ TEST(Json, ValuesJsonCannotHoldAnswerNothing)
     for (auto const& value : cases)
         EXPECT_FALSE(Json::serialize(value)) << value.description();
 }
+
+TEST(Json, RefusalsSayWhy)
+{
+    struct Case {
+        std::string text;
+        char const* reason;
+    } cases[] = {
+        { std::string("[1,\0 2]", 7), "NUL byte at byte 3" },
+        { "\"\xFF\"", "not valid UTF-8" },
+        { "[[[1]]]", "nested deeper than 2 levels" },
+        { "{\"a\" 1}", "syntax error at byte" },
+        { "", "not JSON" },
+    };
+    for (auto const& c : cases) {
+        auto value = Json::parse(c.text, 2);
+        EXPECT_FALSE(value) << c.text;
+        EXPECT_NE(value.error().find(c.reason), std::string::npos) << c.text << ": " << value.error();
+    }
+}

@@ -265,3 +265,67 @@ TEST(PropertyList, ReadsFiles)
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, everyKind());
 }
+
+namespace {
+
+// `bytes` with the first `find` after `from` replaced by `replacement` (same length).
+std::string replaced(std::string bytes, std::string_view find, std::string_view replacement, std::size_t from = 0)
+{
+    auto at = bytes.find(find, from);
+    EXPECT_NE(at, std::string::npos) << "fixture lacks the bytes to replace";
+    if (at != std::string::npos)
+        bytes.replace(at, find.size(), replacement);
+    return bytes;
+}
+
+} // namespace
+
+TEST(PropertyList, NulInsideAStringOrKeyIsRefusedWithAReason)
+{
+    using namespace std::string_literals;
+    // The parser underneath aborts the process on reading any of these strings.
+    std::string xml = PropertyList::toXML(Value::makeDictionary({ { "name", "Mia" } }));
+    std::string binary = asText(PropertyList::toBinary(Value::makeDictionary({ { "name", "Mia" } })));
+    std::string wide = asText(PropertyList::toBinary(Value::makeArray({ "h\u00e9j" }))); // written as UTF-16
+    struct Case {
+        char const* what;
+        std::string bytes;
+    } cases[] = {
+        { "XML string", replaced(xml, "Mia", "M\0a"s) },
+        { "XML key", replaced(xml, "name", "na\0e"s) },
+        { "XML CDATA", "<plist version=\"1.0\"><string><![CDATA[a\0b]]></string></plist>"s },
+        { "XML torn write", replaced(xml, "name</key>", std::string(10, '\0')) },
+        { "binary string", replaced(binary, "Mia", "M\0a"s) },
+        { "binary key", replaced(binary, "name", "na\0e"s) },
+        { "binary UTF-16 string", replaced(wide, "\0h\0\xE9"s, "\0\0\0\xE9"s) },
+        { "binary torn write", replaced(binary, "nameSMia", std::string(8, '\0')) },
+    };
+    for (auto const& c : cases) {
+        auto value = PropertyList::parse(c.bytes);
+        EXPECT_FALSE(value) << c.what;
+        EXPECT_NE(value.error().find("NUL"), std::string::npos) << c.what << ": " << value.error();
+    }
+}
+
+TEST(PropertyList, RefusalsSayWhy)
+{
+    auto folder = std::filesystem::temp_directory_path();
+    struct Case {
+        char const* what;
+        core::Result<Value> result;
+        char const* reason;
+    } cases[] = {
+        { "no bytes", PropertyList::parse(std::string_view()), "no bytes" },
+        { "text", PropertyList::parse(std::string_view("hello")), "not a property list" },
+        { "deep XML", PropertyList::parse(nestedXML(PropertyList::kMaxDepth + 1)), "nested deeper than 512 levels" },
+        { "deep binary", PropertyList::parse(nestedBinary(PropertyList::kMaxDepth + 1)), "nested deeper than 512 levels" },
+        { "cycle", PropertyList::parse(nestedBinary(3, true)), "contains itself" },
+        { "missing file", PropertyList::readFile(folder / "zorbel-no-such-file.plist"), "no such file" },
+        // A stream reading a folder throws from its buffer; the reader must answer instead.
+        { "folder", PropertyList::readFile(folder), "a folder" },
+    };
+    for (auto const& c : cases) {
+        EXPECT_FALSE(c.result) << c.what;
+        EXPECT_NE(c.result.error().find(c.reason), std::string::npos) << c.what << ": " << c.result.error();
+    }
+}

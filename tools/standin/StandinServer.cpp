@@ -113,7 +113,7 @@ void StandinServer::handle(SoupServer*, SoupServerMessage* message, char const* 
 
 void StandinServer::respond(SoupServerMessage* message, std::string const& method, std::string const& path, std::string const& body)
 {
-    auto json = method == "POST" ? core::Json::parse(body) : std::nullopt;
+    auto json = method == "POST" ? core::Json::parse(body) : core::Result<core::Value>::failure("no body");
 
     if (method == "POST" && path == "/api/applist") {
         if (!json)

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
             std::ifstream in(value);
             std::stringstream text;
             text << in.rdbuf();
-            auto parsed = in ? core::Json::parse(text.str()) : std::nullopt;
+            auto parsed = in ? core::Json::parse(text.str()) : core::Result<core::Value>::failure("unreadable");
             if (!parsed || !parsed->isDictionary()) {
                 std::cerr << "zorbel-standin: " << value << " is not a JSON object\n";
                 return 1;
