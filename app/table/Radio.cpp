@@ -46,6 +46,37 @@ std::shared_ptr<ui::ImageView> Radio::lamp(std::int64_t channel) const
     return channel == 1 || channel == 2 ? m_light[std::size_t(channel)] : nullptr;
 }
 
+void Radio::changeChannel()
+{
+    auto& sounds = QMSoundManager::sharedSoundManager();
+    sounds.playRandomSoundEffectForCategory("radioSwitch");
+    auto const old = m_channel;
+    m_channel = old + 1;
+    sounds.stopSoundEffect(m_soundContext);
+    if (old >= 2) {
+        m_channel = 0;
+        showLitLamp(0);
+        return;
+    }
+    if (m_channel == 1)
+        sounds.playSoundEffect("song1.mp3", true, m_soundContext, true);
+    showLitLamp(m_channel);
+}
+
+void Radio::touchesBegan(ui::TouchSet const& touches, ui::Event const*)
+{
+    if (touches.size() != 1)
+        return;
+    changeChannel();
+    // The channel's track is asked for once more, after a stop; the sound service drops a start that
+    // is still pending at a stop, so one tap starts one track.
+    playChannel();
+}
+
+void Radio::touchesEnded(ui::TouchSet const&, ui::Event const*)
+{
+}
+
 void Radio::setRandomChannel()
 {
     m_channel = 1 + std::int64_t(core::RandomSource::shared().next() & 1);
@@ -57,9 +88,16 @@ void Radio::setRandomChannel()
 void Radio::stopMusic()
 {
     QMSoundManager::sharedSoundManager().stopSoundEffect(m_soundContext);
-    for (std::int64_t channel : { 1, 2 })
-        m_light[std::size_t(channel)]->setImage(lampPicture(channel, false));
+    showLitLamp(0);
     m_channel = 0;
+}
+
+void Radio::showLitLamp(std::int64_t lit)
+{
+    for (std::int64_t channel : { 1, 2 }) {
+        if (auto const& lamp = m_light[std::size_t(channel)])
+            lamp->setImage(lampPicture(channel, channel == lit));
+    }
 }
 
 void Radio::playChannel()

@@ -50,6 +50,10 @@ std::vector<std::string> const namedPictures{
     "bottomleft.png", "bottomright.png", "topright.png",
     "tekanna_mini.png", "saftkanna_mini.png", "servetthallare_mini.png",
     "tablett.png", "bricka.png",
+    "servett_ren.png", "servett_smutsig.png", "servett_te.png", "servett_saft.png", "servetthallare.png",
+    "radio.png", "light1.png", "light1lit.png", "light2.png", "light2lit.png",
+    "ljusstake0.png", "ljusstake1.png", "animation_ljus_vitt0000.png", "animation_ljus_vitt0001.png",
+    "animation_ljus_vitt0002.png", "animation_ljus_vitt0003.png", "animation_ljus_vitt0004.png",
 };
 
 class GeneratedArt : public ::testing::Test {

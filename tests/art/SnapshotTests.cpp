@@ -7,7 +7,11 @@
 
 #include "table/AccessoryMenu.h"
 #include "table/Cup.h"
+#include "table/Light.h"
 #include "table/PlaceMat.h"
+#include "table/Radio.h"
+#include "table/Tissue.h"
+#include "table/TissueDispenser.h"
 
 #include "catalogue/GameAssetManager.h"
 #include "core/Bundle.h"
@@ -25,6 +29,7 @@
 #include <tuple>
 #include <vector>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -241,6 +246,59 @@ TEST_F(Snapshot, SteamAndPuffThroughTheirRunAboveACup)
         EXPECT_TRUE(cup->smoke()->isAnimating() || cup->puff()->isAnimating());
     write("cup-steam-and-puff");
     advance(4.0);
+}
+
+TEST_F(Snapshot, LitCandlesTheRadioOnAndTheDispenserWithItsTissues)
+{
+    // The table's middle with the three candles where the scene puts them, lit, each showing another
+    // flame frame; the radio with channel 1 on; the dispenser and a tissue of every kind of dirt.
+    makeRoot(768, 720, { 0, 300 });
+    ui::Point const candles[] = { { 400, 370 }, { 330, 440 }, { 400, 510 } };
+    std::vector<std::shared_ptr<Light>> lights;
+    for (auto const& point : candles) {
+        auto light = Light::make({ point.x, point.y - 300 });
+        light->setAlpha(1);
+        root->addSubview(light);
+        lights.push_back(light);
+    }
+    for (auto const& light : lights) {
+        light->startAnimating();
+        advance(0.13);
+    }
+    for (auto const& light : lights) {
+        // A flame a child notices: well wider than the candle's own top.
+        EXPECT_GE(light->fire()->bounds().width(), 2 * light->bounds().width());
+    }
+
+    auto radio = Radio::make("radio.png");
+    radio->setCenter({ 768 - 96 - 10, 62 + 10 });
+    root->addSubview(radio);
+    core::RandomSource::shared().script({ 0 });
+    radio->setRandomChannel();
+    EXPECT_EQ(radio->channel(), 1);
+
+    auto dispenser = TissueDispenser::make(ui::Image::named("servetthallare.png"));
+    dispenser->setFrame({ 324, 620, 120, 96 });
+    root->addSubview(dispenser);
+    struct Kind {
+        double dirt;
+        std::optional<LiquidType> drink;
+    } const kinds[] = { { 0, {} }, { 1, {} }, { 0.6, LiquidTypeTea }, { 1, LiquidTypeLemonade } };
+    double x = 80;
+    for (auto const& kind : kinds) {
+        auto tissue = Tissue::make();
+        if (kind.drink)
+            tissue->setLiquidType(*kind.drink);
+        tissue->setDirtyAlpha(kind.dirt);
+        tissue->setCenter({ x, 560 });
+        root->addSubview(tissue);
+        EXPECT_LE(tissue->bounds().width(), 120) << "a tissue fits the hand that carries it";
+        x += 140;
+        if (x > 300 && x < 470)
+            x = 500;
+    }
+    write("scenery-candles-radio-tissues");
+    radio->stopMusic();
 }
 
 } // namespace

@@ -196,6 +196,21 @@ TEST_F(QMSoundManagerTest, AStopWithinHalfASecondKeepsTheTrackSilent)
     EXPECT_EQ(sounds->musicPlayer()->name(), "music2.wav");
 }
 
+TEST_F(QMSoundManagerTest, StartStopStartAtOnceStartsTheTrackOnceHalfASecondAfterTheLastStart)
+{
+    // What one tap on the radio asks: its next track, a stop by its token, the track again.
+    auto radio = SoundContext::make();
+    sounds->playSoundEffect("music1.wav", true, radio, true);
+    driver.advance(seconds(0.1));
+    sounds->stopSoundEffect(radio);
+    sounds->playSoundEffect("music1.wav", true, radio, true);
+    driver.advance(seconds(0.45));
+    EXPECT_EQ(trace, "");
+    driver.advance(seconds(0.05));
+    driver.advance(seconds(2.0));
+    EXPECT_EQ(trace, "600 play music1.wav\n");
+}
+
 TEST_F(QMSoundManagerTest, MutedOrUnplayableMusicEndsTheOldTrackAndStartsNothing)
 {
     sounds->playSoundEffect("music1.wav", true, SoundContext {}, false);

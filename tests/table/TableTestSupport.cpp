@@ -98,6 +98,17 @@ public:
         for (auto name : { "Animation_puff0000.png", "Animation_puff0090.png" })
             writePicture(m_folder / name, 60, 60);
 
+        // Tissues, the radio with its lamps and the candles.
+        for (auto name : { "servett_ren.png", "servett_smutsig.png", "servett_te.png", "servett_saft.png" })
+            writePicture(m_folder / name, 60, 50);
+        writePicture(m_folder / "radio.png", 192, 124);
+        for (auto name : { "light1.png", "light1lit.png", "light2.png", "light2lit.png" })
+            writePicture(m_folder / name, 16, 16);
+        for (auto name : { "ljusstake0.png", "ljusstake1.png" })
+            writePicture(m_folder / name, 70, 70);
+        for (int i = 0; i < 5; ++i)
+            writePicture(m_folder / ("animation_ljus_vitt000" + std::to_string(i) + ".png"), 90, 90);
+
         auto sound = [&](std::string const& category, std::string const& file) {
             writeBytes(m_folder / file, *media::testing::makeWavSeconds(0.1));
             Value files = Value::makeArray();
@@ -113,6 +124,10 @@ public:
         for (auto category : { "placePlate", "placeCup", "placeCookie" })
             sound(category, std::string(category) + ".wav");
         sound("spillCup", "spillCup.wav");
+        sound("takeTissue", "takeTissue.wav");
+        sound("radioSwitch", "radioSwitch.wav");
+        for (auto file : { "song1.mp3", "steelguitar.mp3" })
+            writeBytes(m_folder / file, *media::testing::makeTone(media::testing::mp3Format, 44100));
         for (auto place : { "topSpot", "leftSpot", "rightSpot" }) {
             sound(std::string(place) + ".more", std::string(place) + "_more.wav");
             sound(std::string(place) + ".spill", std::string(place) + "_spill.wav");
