@@ -9,6 +9,7 @@
 
 #include "Families.h"
 #include "art/Painter.h"
+#include "art/TissueBox.h"
 
 #include <cmath>
 
@@ -50,30 +51,6 @@ void drawBubble(Painter& p, Bubble const& bubble)
         p.stroke(both, palette::ink.lighter(0.2), 5);
         p.fill(both, palette::white);
     });
-}
-
-// A blue tissue box, seen from above and a little from the front, with a tissue standing out of it.
-void drawTissueBox(Painter& p)
-{
-    double w = p.width(), h = p.height();
-    auto front = Painter::roundedRect(w * 0.12, h * 0.42, w * 0.76, h * 0.46, 6);
-    auto top = Painter::roundedRect(w * 0.12, h * 0.3, w * 0.76, h * 0.2, 6);
-    p.shadow(front, 2, 2, 0.25);
-    p.shape(front, palette::blue, 2, false);
-    p.fill(Painter::circle(w * 0.3, h * 0.68, 4), palette::white.withAlpha(0.8));
-    p.fill(Painter::circle(w * 0.5, h * 0.74, 4), palette::yellow);
-    p.fill(Painter::circle(w * 0.7, h * 0.66, 4), palette::white.withAlpha(0.8));
-    p.shape(top, palette::blue.lighter(0.3), 2, false);
-    p.fill(Painter::roundedRect(w * 0.3, h * 0.36, w * 0.4, h * 0.08, 3), palette::blue.darker(0.4));
-    // The tissue: a soft white fold.
-    auto tissue = [=](cairo_t* k) {
-        cairo_move_to(k, w * 0.34, h * 0.4);
-        cairo_curve_to(k, w * 0.3, h * 0.18, w * 0.42, h * 0.02, w * 0.5, h * 0.06);
-        cairo_curve_to(k, w * 0.58, h * 0.1, w * 0.72, h * 0.04, w * 0.66, h * 0.4);
-        cairo_close_path(k);
-    };
-    p.shape(tissue, palette::white, 1.5, false);
-    p.stroke([=](cairo_t* k) { cairo_move_to(k, w * 0.5, h * 0.1); cairo_curve_to(k, w * 0.47, h * 0.2, w * 0.52, h * 0.3, w * 0.5, h * 0.38); }, palette::ink.withAlpha(0.2), 1.2);
 }
 
 void speechBubbles(ArtSet& art)

@@ -1,11 +1,12 @@
 // The tissues a child pulls from the dispenser: a clean white tissue with soft folds, and the dirt
 // laid over it as it wipes - grey smudges at first, then the brown of tea or the yellow of lemonade.
 // The dirt pictures are the tissue's size and stay inside its outline, so that at any opacity they
-// read as stains on the cloth. The dispenser on the table is the guests' blue tissue box, drawn at
-// the size the scene gives it.
+// read as stains on the cloth. The dispenser on the table is the blue tissue box (TissueBox.h), drawn
+// at the size the scene gives it.
 
 #include "Families.h"
 #include "art/Painter.h"
+#include "art/TissueBox.h"
 
 #include <array>
 #include <cmath>
@@ -76,20 +77,22 @@ void drawStains(Painter& p, Color color)
     });
 }
 
-// The blue box seen from above and a little from the front, a tissue standing out of its slot.
-void drawDispenser(Painter& p)
+} // namespace
+
+void drawTissueBox(Painter& p)
 {
     double w = p.width(), h = p.height();
-    auto front = Painter::roundedRect(w * 0.08, h * 0.42, w * 0.84, h * 0.5, 10);
-    auto top = Painter::roundedRect(w * 0.08, h * 0.3, w * 0.84, h * 0.22, 10);
-    p.shadow(front, 3, 4, 0.3);
-    p.shape(front, palette::blue, 2.5, false);
+    double u = w / 120; // line widths and dots follow the size
+    auto front = Painter::roundedRect(w * 0.08, h * 0.42, w * 0.84, h * 0.5, 10 * u);
+    auto top = Painter::roundedRect(w * 0.08, h * 0.3, w * 0.84, h * 0.22, 10 * u);
+    p.shadow(front, 3 * u, 4 * u, 0.3);
+    p.shape(front, palette::blue, 2.5 * u, false);
     // Friendly dots along the front.
     Color const dots[] = {palette::white.withAlpha(0.85), palette::yellow, palette::pink, palette::yellow, palette::white.withAlpha(0.85)};
     for (int i = 0; i < 5; ++i)
-        p.fill(Painter::circle(w * (0.2 + 0.15 * i), h * (0.7 + (i % 2) * 0.06), 5), dots[i]);
-    p.shape(top, palette::blue.lighter(0.3), 2.5, false);
-    p.fill(Painter::roundedRect(w * 0.26, h * 0.37, w * 0.48, h * 0.08, 4), palette::blue.darker(0.45));
+        p.fill(Painter::circle(w * (0.2 + 0.15 * i), h * (0.7 + (i % 2) * 0.06), 5 * u), dots[i]);
+    p.shape(top, palette::blue.lighter(0.3), 2.5 * u, false);
+    p.fill(Painter::roundedRect(w * 0.26, h * 0.37, w * 0.48, h * 0.08, 4 * u), palette::blue.darker(0.45));
     // The tissue, standing up out of the slot in a soft fold.
     auto tissue = [=](cairo_t* k) {
         cairo_move_to(k, w * 0.32, h * 0.42);
@@ -97,12 +100,14 @@ void drawDispenser(Painter& p)
         cairo_curve_to(k, w * 0.6, h * 0.12, w * 0.76, h * 0.04, w * 0.68, h * 0.42);
         cairo_close_path(k);
     };
-    p.shape(tissue, palette::white, 1.8, false);
+    p.shape(tissue, palette::white, 1.8 * u, false);
     p.stroke([=](cairo_t* k) {
         cairo_move_to(k, w * 0.5, h * 0.1);
         cairo_curve_to(k, w * 0.46, h * 0.2, w * 0.53, h * 0.3, w * 0.5, h * 0.4);
-    }, palette::ink.withAlpha(0.2), 1.4);
+    }, palette::ink.withAlpha(0.2), 1.4 * u);
 }
+
+namespace {
 
 void tissues(ArtSet& art)
 {
@@ -110,7 +115,7 @@ void tissues(ArtSet& art)
     art.add("servett_smutsig.png", kTissueWidth, kTissueHeight, [](Painter& p) { drawStains(p, Color::rgb(0x8a7f74, 0.75)); });
     art.add("servett_te.png", kTissueWidth, kTissueHeight, [](Painter& p) { drawStains(p, palette::tea.withAlpha(0.85)); });
     art.add("servett_saft.png", kTissueWidth, kTissueHeight, [](Painter& p) { drawStains(p, palette::orange.withAlpha(0.85)); });
-    art.add("servetthallare.png", 120, 96, drawDispenser);
+    art.add("servetthallare.png", 120, 96, drawTissueBox);
 }
 
 RegisterArtFamily const family("tissues", tissues);
