@@ -1,14 +1,15 @@
-// The play scene: construction, the scene build, the state machine, the instructions overlay and the
-// game-over menu.
+// The play scene: construction and lifetime, outlets and actions, the state machine, the
+// instructions overlay and the game-over menu.
 
 #include "ZorbelViewController.h"
 
 #include "SceneInterfaceClasses.h"
+#include "SceneItems.h"
+#include "SceneLayout.h"
 
 #include "table/Accessory.h"
 #include "table/AccessoryMenu.h"
 #include "table/CookiePlate.h"
-#include "table/Cup.h"
 #include "table/DishBowl.h"
 #include "table/Light.h"
 #include "table/PlaceMat.h"
@@ -17,58 +18,28 @@
 #include "table/TableClothView.h"
 #include "table/TissueDispenser.h"
 
-#include "catalogue/DeviceScale.h"
 #include "catalogue/QMSoundManager.h"
 
 #include "ui/BasicAnimation.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/KeyframeAnimation.h"
 #include "ui/Layer.h"
-#include "ui/TapGestureRecognizer.h"
 
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 
-#include <chrono>
-#include <cmath>
-#include <numbers>
-
-using namespace std::chrono_literals;
-
 namespace {
 
 bool g_instructionsShown = false;
 
-constexpr core::Duration kAskInterval = 500ms;
-constexpr core::Duration kCandleFadeIn = 1s;
-constexpr core::Duration kClothResize = 700ms;
-constexpr core::Duration kPlatesFadeIn = 400ms;
-constexpr core::Duration kServingMoveIn = 1s;
-constexpr core::Duration kOverlayFade = 1s;
-constexpr core::Duration kGameOverDimming = 1s;
-constexpr core::Duration kGameOverSlide = 700ms;
-constexpr core::Duration kStragglerRemoval = 1s;
-constexpr double kWashingReadInterval = 0.025;
-constexpr double kReadInterval = 1.0;
 constexpr std::int64_t kInstructionsShownEnough = 6;
 
-// The candles' points on the canvas.
-constexpr ui::Point kCandlePoints[3] = { { 400, 370 }, { 330, 440 }, { 400, 510 } };
-
 ui::Color const kDimmed = ui::Color::rgba(0, 0, 0, 0.5);
-ui::Color const kUndimmed = ui::Color::rgba(0, 0, 0, 0);
-
-void moveOrigin(ui::View& view, double x, double y)
-{
-    auto frame = view.frame();
-    frame.origin = { x, y };
-    view.setFrame(frame);
-}
 
 } // namespace
+
+using scene::isLayingStage;
 
 // --- Construction and lifetime ---
 
@@ -98,14 +69,16 @@ void ZorbelViewController::initialize()
     m_tracking.clear();
     ui::Accelerometer::shared().setDelegate(weakAs<ZorbelViewController>());
     m_gravity = {};
-    // The loop holds the scene weakly: a scene that is gone is skipped, and tearDown() cancels it.
-    std::weak_ptr<ZorbelViewController> weakSelf = sharedAs<ZorbelViewController>();
-    m_displayLink = core::RunLoop::main().onFrame([weakSelf] {
-        if (auto self = weakSelf.lock(); self && !self->m_tornDown) {
-            ++self->m_displayUpdateCount;
-            self->displayLinkUpdate();
-        }
-    });
+    m_displayLink = core::RunLoop::main().onFrame(whileHere([](ZorbelViewController& scene) {
+        ++scene.m_displayUpdateCount;
+        scene.displayLinkUpdate();
+    }));
+}
+
+std::shared_ptr<ZorbelViewController> ZorbelViewController::stillHere(std::weak_ptr<ZorbelViewController> const& weak)
+{
+    auto scene = weak.lock();
+    return scene && !scene->m_tornDown ? scene : nullptr;
 }
 
 bool ZorbelViewController::instructionsShown() { return g_instructionsShown; }
@@ -201,198 +174,6 @@ void ZorbelViewController::viewDidLoad()
             plate->setDelegate(weakAs<ZorbelViewController>());
 }
 
-// --- The scene build ---
-
-void ZorbelViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    auto const sceneView = view();
-    auto const bounds = sceneView->bounds();
-    auto const self = weakAs<ZorbelViewController>();
-
-    // 1. The game-over layer, hidden, undimmed, over the whole scene.
-    if (m_gameOverView) {
-        m_gameOverView->setHidden(true);
-        m_gameOverView->layer().setBackgroundColor(kUndimmed);
-        m_gameOverView->setFrame(bounds);
-        sceneView->addSubview(m_gameOverView);
-    }
-
-    // 2. One tap on the instructions overlay fades it out.
-    if (m_instructionsView) {
-        if (m_instructionsTap)
-            m_instructionsView->removeGestureRecognizer(*m_instructionsTap);
-        m_instructionsTap = ui::TapGestureRecognizer::make([self](ui::TapGestureRecognizer&) {
-            if (auto scene = self.lock())
-                scene->instructionsViewTapped();
-        });
-        m_instructionsView->addGestureRecognizer(m_instructionsTap);
-    }
-
-    // 3 and 4. The guests' places: which way their pieces face, and where they sit on this screen.
-    struct Place {
-        std::shared_ptr<PlaceMat> const& mat;
-        double angle;
-        PlaceMatDirection direction;
-    };
-    for (auto const& place : { Place { m_leftSpot, std::numbers::pi / 2, PlaceMatDirectionLeft },
-             Place { m_rightSpot, -std::numbers::pi / 2, PlaceMatDirectionRight }, Place { m_topSpot, std::numbers::pi, PlaceMatDirectionTop } }) {
-        if (!place.mat)
-            continue;
-        place.mat->setAccessoryTransform(ui::AffineTransform::makeRotation(place.angle));
-        place.mat->setDirection(place.direction);
-    }
-    for (auto const& mat : { m_leftSpot, m_rightSpot, m_topSpot })
-        if (mat)
-            mat->setCenter(DeviceScale::centerPoint(*mat));
-
-    // 5 and 6. Candles and radio.
-    makeCandles();
-    makeRadio();
-
-    // 7. The cloth's landing hint, centred across.
-    if (m_tableClothHint) {
-        m_tableClothHint->setAlpha(0);
-        m_tableClothHint->setImage(ui::Image::named("duk_skugga.png"));
-        m_tableClothHint->setCenter({ bounds.width() / 2, m_tableClothHint->center().y });
-    }
-
-    // 8. The tray reports to the scene, and so do the pieces it makes.
-    if (m_accessoryMenu) {
-        m_accessoryMenu->setDelegate(self);
-        m_accessoryMenu->setAccessoryDelegate(self);
-    }
-
-    // 9. The cloth covers the scene (scaled by the width's factor) under a vignette.
-    if (m_tableCloth) {
-        m_tableCloth->setBackgroundColor(ui::Color::clear());
-        auto const factor = DeviceScale::scale().x;
-        m_tableCloth->setFrame({ bounds.origin.x, bounds.origin.y, bounds.width() * factor, bounds.height() * factor });
-        m_tableCloth->setAutoresizingMask(ui::FlexibleHeight);
-        m_tableCloth->setTransform(ui::AffineTransform::identity());
-        auto vignette = ui::ImageView::make(ui::Image::named("vinjettering.png"));
-        vignette->setFrame(m_tableCloth->bounds());
-        vignette->setAutoresizingMask(m_tableCloth->autoresizingMask());
-        m_tableCloth->addSubview(vignette);
-    }
-
-    // 10. The pots wait off the table's sides.
-    makePots();
-
-    // 11. The guests' requests.
-    m_askTimer = core::RunLoop::main().every(kAskInterval, [self] {
-        if (auto scene = self.lock(); scene && !scene->m_tornDown) {
-            ++scene->m_ticCount;
-            scene->tic();
-        }
-    });
-
-    // 12. Serving plates and dispenser wait unseen.
-    for (auto const& plate : { m_leftPlate, m_middlePlate, m_rightPlate })
-        if (plate)
-            plate->setAlpha(0);
-    if (m_dispenser) {
-        m_dispenser->setAlpha(0);
-        m_dispenser->setCenter(DeviceScale::centerPoint(*m_dispenser));
-    }
-
-    // 13 to 15.
-    if (m_dishBowl)
-        m_dishBowl->setDelegate(self);
-    m_dynamicSpillProbability = 0.2f;
-    if (m_gameOverView && m_gameOverView->superview() == sceneView)
-        sceneView->bringSubviewToFront(*m_gameOverView);
-
-    // 16. The cup pictures load ahead of the cup stage.
-    startBackgroundSetup();
-
-    // 17 to 19. The cloth shrinks away silently, the party starts, the tray is filled out of sight.
-    setTableClothHidden(true, false);
-    setCurrentGameState(GameStateTableCloth);
-    if (m_accessoryMenu) {
-        m_accessoryMenu->setHidden(true, false);
-        m_accessoryMenu->populateForGameState(m_currentGameState);
-    }
-
-    // 20.
-    if (core::UserDefaults::standard().integerForKey(kInstructionsViewShownCountKey) >= kInstructionsShownEnough)
-        g_instructionsShown = true;
-}
-
-void ZorbelViewController::makeCandles()
-{
-    auto const sceneView = view();
-    std::shared_ptr<Light>* slots[] = { &m_light1, &m_light2, &m_light3 };
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto light = Light::make(kCandlePoints[i]);
-        light->setCenter(DeviceScale::centerPoint(*light));
-        if (m_leftSpot && m_leftSpot->superview() == sceneView)
-            sceneView->insertSubviewBelow(light, *m_leftSpot);
-        else
-            sceneView->addSubview(light);
-        *slots[i] = light;
-
-        // An invisible button over the candle lights and puts it out.
-        auto const c = light->center();
-        auto button = ui::Button::make({ c.x - 45, c.y - 45, 90, 90 });
-        std::weak_ptr<Light> weakLight = light;
-        button->addAction(ui::ControlEvent::TouchUpInside, [weakLight](ui::Button&) {
-            if (auto candle = weakLight.lock())
-                candle->toggleLight();
-        });
-        sceneView->addSubview(button);
-    }
-}
-
-void ZorbelViewController::makeRadio()
-{
-    m_radio = Radio::make("radio.png");
-    view()->addSubview(m_radio);
-    auto const size = m_radio->frame().size;
-    m_radio->setCenter({ DeviceScale::kCanvasWidth + size.width / 2 + 10, size.height / 2 + 10 });
-    m_radio->setCenter(DeviceScale::centerPoint(*m_radio));
-}
-
-void ZorbelViewController::makePots()
-{
-    auto const sceneView = view();
-    auto makePot = [&](std::int32_t type) {
-        auto pot = Pot::make();
-        pot->setDelegate(weakAs<ZorbelViewController>());
-        pot->setPotType(type);
-        sceneView->addSubview(pot);
-        return pot;
-    };
-    m_teaPot = makePot(0);
-    moveOrigin(*m_teaPot, 710, 620);
-    m_teaPot->setHidden(true);
-    m_lemonadePot = makePot(1);
-    moveOrigin(*m_lemonadePot, 35 - m_lemonadePot->frame().width(), 620);
-    m_lemonadePot->setHidden(true);
-}
-
-void ZorbelViewController::startBackgroundSetup()
-{
-    joinBackgroundSetup();
-    if (!m_accessoryMenu)
-        return;
-    // The job only reads pictures into the shared cache and touches no view. The scene outlives it:
-    // it joins the job before it goes and before its tray outlet changes.
-    m_backgroundSetup = std::thread([this] { backgroundSetup(); });
-}
-
-void ZorbelViewController::backgroundSetup()
-{
-    if (m_accessoryMenu)
-        m_accessoryMenu->preloadGraphicsForGameState(GameStateCups);
-}
-
-void ZorbelViewController::joinBackgroundSetup()
-{
-    if (m_backgroundSetup.joinable())
-        m_backgroundSetup.join();
-}
-
 // --- Appearance ---
 
 void ZorbelViewController::viewDidAppear(bool animated)
@@ -443,8 +224,9 @@ void ZorbelViewController::setCurrentGameState(GameState state)
     auto protector = shared_from_this();
     auto const previous = m_currentGameState;
     auto const lights = { m_light1, m_light2, m_light3 };
+    // The candles come up once the cloth is on the table, and flicker once the table is laid.
     if (previous == GameStateTableCloth) {
-        ui::View::animate(kCandleFadeIn, [&] {
+        ui::View::animate(SceneTiming::kCandleFadeIn, [&] {
             for (auto const& light : lights)
                 if (light)
                     light->setAlpha(1.0);
@@ -462,7 +244,7 @@ void ZorbelViewController::setCurrentGameState(GameState state)
 
     if (state == GameStateServing)
         servingSetUp();
-    ui::Accelerometer::shared().setUpdateInterval(state == GameStateWashing ? kWashingReadInterval : kReadInterval);
+    ui::Accelerometer::shared().setUpdateInterval(state == GameStateWashing ? SceneTiming::kWashingReadInterval : SceneTiming::kReadInterval);
     if (state == GameStateInstructions) {
         if (g_instructionsShown) {
             setCurrentGameState(GameStateServing);
@@ -475,123 +257,70 @@ void ZorbelViewController::setCurrentGameState(GameState state)
         showGameOverMenu();
 }
 
-void ZorbelViewController::servingSetUp()
-{
-    // 1. The serving plates offer the cookies the guests chose.
-    if (m_leftPlate)
-        m_leftPlate->setAssetIndex(m_cookieChoice1);
-    if (m_rightPlate)
-        m_rightPlate->setAssetIndex(m_cookieChoice2);
-    if (m_middlePlate)
-        m_middlePlate->setAssetIndex(m_cookieChoice3);
-    auto const plates = { m_leftPlate, m_middlePlate, m_rightPlate };
-    // 2.
-    ui::View::animate(kPlatesFadeIn, [&] {
-        for (auto const& plate : plates)
-            if (plate)
-                plate->setAlpha(1.0);
-    });
-    // 3. The laid cups and cookies pulse.
-    for (auto const& mat : { m_topSpot, m_leftSpot, m_rightSpot }) {
-        if (!mat)
-            continue;
-        if (auto cup = mat->cup())
-            cup->showHighlight();
-        if (auto cookie = mat->cookie())
-            cookie->showHighlight();
-    }
-    // 4 and 5. The plates wait below the canvas; the pots show.
-    for (auto const& plate : plates)
-        if (plate)
-            moveOrigin(*plate, plate->frame().origin.x, 1324);
-    for (auto const& pot : { m_teaPot, m_lemonadePot })
-        if (pot)
-            pot->setHidden(false);
-    // 6. Everything moves in together.
-    auto const factor = DeviceScale::scale().x;
-    ui::View::animate(kServingMoveIn, [&] {
-        for (auto const& pot : { m_teaPot, m_lemonadePot }) {
-            if (!pot)
-                continue;
-            auto const origin = pot->frame().origin;
-            moveOrigin(*pot, origin.x + (origin.x > 384 ? -240 : 260), origin.y);
-            pot->setCenter(DeviceScale::centerPoint(*pot));
-        }
-        if (m_dispenser) {
-            m_dispenser->setAlpha(1.0);
-            auto const origin = m_dispenser->frame().origin;
-            moveOrigin(*m_dispenser, origin.x, origin.y - 280 * factor);
-        }
-        for (auto const& plate : { m_leftPlate, m_rightPlate, m_middlePlate }) {
-            if (!plate)
-                continue;
-            moveOrigin(*plate, plate->frame().origin.x, DeviceScale::kCanvasHeight - plate->frame().height() - 10);
-            plate->setCenter(DeviceScale::centerPoint(*plate));
-        }
-        if (m_radio) {
-            auto const size = m_radio->frame().size;
-            m_radio->setCenter({ DeviceScale::kCanvasWidth - size.width / 2 - 10, size.height / 2 + 10 });
-            m_radio->setCenter(DeviceScale::centerPoint(*m_radio));
-        }
-    });
-    // 7. The music starts.
-    if (m_radio)
-        m_radio->setRandomChannel();
-}
-
 void ZorbelViewController::updateGameState()
 {
     auto protector = shared_from_this();
-    auto const sceneView = view();
-    if (m_currentGameState >= GameStatePlates && m_currentGameState <= GameStateCookies) {
+    if (isLayingStage(m_currentGameState)) {
         auto const type = AccessoryType(m_currentGameState);
         bool const complete = m_leftSpot && m_rightSpot && m_topSpot && m_leftSpot->accessoryIsPlaced(type)
             && m_rightSpot->accessoryIsPlaced(type) && m_topSpot->accessoryIsPlaced(type);
-        if (complete) {
-            // Pieces another finger still drags vanish now and leave the scene a second later.
-            auto const stragglers = m_tracking;
-            for (auto const& item : stragglers) {
-                if (!item || item->superview() != sceneView)
-                    continue;
-                item->setPanningEnabled(false);
-                item->setHidden(true);
-                core::NotificationCenter::defaultCenter().post(kHideHintsNotification, item);
-                std::weak_ptr<ui::View> weakScene = sceneView;
-                core::RunLoop::main().afterWeak<Accessory>(kStragglerRemoval, item, [weakScene](Accessory& piece) {
-                    if (piece.superview() && piece.superview() == weakScene.lock())
-                        piece.removeFromSuperview();
-                });
-            }
-            m_tracking.clear();
-            if (m_accessoryMenu) {
-                auto const pieces = m_accessoryMenu->subviews();
-                for (auto const& child : pieces)
-                    if (auto piece = std::dynamic_pointer_cast<Accessory>(child))
-                        piece->setPanningEnabled(false);
-                m_accessoryMenu->setHidden(true, true);
-            }
-            setCurrentGameState(GameState(m_currentGameState + 1));
-        }
+        if (complete)
+            endLayingStage();
     }
 
     if (m_currentGameState == GameStateServing) {
-        bool platesEmpty = true;
-        for (auto const& plate : { m_leftPlate, m_rightPlate, m_middlePlate })
-            platesEmpty = platesEmpty && (!plate || plate->isEmpty());
-        bool guestsDone = true;
-        for (auto const& mat : { m_topSpot, m_rightSpot, m_leftSpot })
-            guestsDone = guestsDone && mat && mat->willAskForMore(AccessoryTypeCookie);
-        bool cookieLoose = false;
-        for (auto const& child : sceneView->subviews())
-            if (auto item = std::dynamic_pointer_cast<Accessory>(child); item && item->type() == AccessoryTypeCookie)
-                cookieLoose = true;
         // Asked once: a second request would restart the bowl's slide.
-        if (platesEmpty && guestsDone && !cookieLoose && m_dishBowl && m_dishBowl->isBowlHidden())
+        if (servingIsDone() && m_dishBowl && m_dishBowl->isBowlHidden())
             m_dishBowl->setHidden(false, true);
     } else if (m_currentGameState == GameStateWashing) {
         if (m_piecesOnTable.empty() && m_dishBowl && !m_dishBowl->isBowlHidden())
             m_dishBowl->setHidden(true, true);
     }
+}
+
+void ZorbelViewController::endLayingStage()
+{
+    // Pieces another finger still drags are spare: they vanish now and leave the scene a little later.
+    auto const sceneView = view();
+    auto const stragglers = m_tracking;
+    for (auto const& item : stragglers) {
+        if (!item || item->superview() != sceneView)
+            continue;
+        item->setPanningEnabled(false);
+        item->setHidden(true);
+        core::NotificationCenter::defaultCenter().post(kHideHintsNotification, item);
+        std::weak_ptr<ui::View> weakScene = sceneView;
+        core::RunLoop::main().afterWeak<Accessory>(SceneTiming::kStragglerRemoval, item, [weakScene](Accessory& piece) {
+            if (piece.superview() && piece.superview() == weakScene.lock())
+                piece.removeFromSuperview();
+        });
+    }
+    m_tracking.clear();
+    // The tray leaves with the spare pieces still in it; they must not be dragged out on its way.
+    if (m_accessoryMenu) {
+        auto const pieces = m_accessoryMenu->subviews();
+        for (auto const& child : pieces)
+            if (auto piece = std::dynamic_pointer_cast<Accessory>(child))
+                piece->setPanningEnabled(false);
+        m_accessoryMenu->setHidden(true, true);
+    }
+    setCurrentGameState(GameState(m_currentGameState + 1));
+}
+
+bool ZorbelViewController::servingIsDone()
+{
+    bool platesEmpty = true;
+    for (auto const& plate : { m_leftPlate, m_rightPlate, m_middlePlate })
+        platesEmpty = platesEmpty && (!plate || plate->isEmpty());
+    bool guestsDone = true;
+    for (auto const& mat : { m_topSpot, m_rightSpot, m_leftSpot })
+        guestsDone = guestsDone && mat && mat->willAskForMore(AccessoryTypeCookie);
+    // A cookie still lying loose on the table may yet be served.
+    bool cookieLoose = false;
+    for (auto const& child : view()->subviews())
+        if (auto item = std::dynamic_pointer_cast<Accessory>(child); item && item->type() == AccessoryTypeCookie)
+            cookieLoose = true;
+    return platesEmpty && guestsDone && !cookieLoose;
 }
 
 bool ZorbelViewController::willShowSpeachBubble() const
@@ -609,8 +338,9 @@ void ZorbelViewController::setTableClothHidden(bool hidden, bool animated)
     if (!m_tableCloth)
         return;
     auto const cloth = m_tableCloth;
-    ui::View::animate(animated ? kClothResize : core::Duration::zero(), [&] {
-        cloth->setTransform(hidden ? ui::AffineTransform::makeScale(0.001, 0.001) : ui::AffineTransform::identity());
+    ui::View::animate(animated ? SceneTiming::kClothResize : core::Duration::zero(), [&] {
+        auto constexpr shrunk = SceneLayout::kHiddenClothScale;
+        cloth->setTransform(hidden ? ui::AffineTransform::makeScale(shrunk, shrunk) : ui::AffineTransform::identity());
     });
 }
 
@@ -622,7 +352,8 @@ void ZorbelViewController::accessoryMenuDidAppear(std::shared_ptr<AccessoryMenu>
 
 void ZorbelViewController::accessoryMenuDidDisappear(std::shared_ptr<AccessoryMenu> const& menu)
 {
-    if (!menu || m_currentGameState < GameStatePlates || m_currentGameState > GameStateCookies)
+    // The tray slid out at the end of a laying stage: it comes back filled for the next one.
+    if (!menu || !isLayingStage(m_currentGameState))
         return;
     menu->populateForGameState(m_currentGameState);
     menu->layoutForGameState(m_currentGameState);
@@ -630,6 +361,12 @@ void ZorbelViewController::accessoryMenuDidDisappear(std::shared_ptr<AccessoryMe
 }
 
 // --- The instructions overlay ---
+
+void ZorbelViewController::skipInstructionsWhenSeenOften()
+{
+    if (core::UserDefaults::standard().integerForKey(kInstructionsViewShownCountKey) >= kInstructionsShownEnough)
+        g_instructionsShown = true;
+}
 
 void ZorbelViewController::showInstructionsView()
 {
@@ -644,7 +381,7 @@ void ZorbelViewController::showInstructionsView()
     overlay->setExclusiveTouch(true);
     sceneView->addSubview(overlay);
     m_instructionsTapEnabled = true;
-    ui::View::animate(kOverlayFade, [&] { overlay->setAlpha(1.0); });
+    ui::View::animate(SceneTiming::kOverlayFade, [&] { overlay->setAlpha(1.0); });
     auto& defaults = core::UserDefaults::standard();
     defaults.setInteger(kInstructionsViewShownCountKey, defaults.integerForKey(kInstructionsViewShownCountKey) + 1);
     g_instructionsShown = true;
@@ -657,11 +394,9 @@ void ZorbelViewController::instructionsViewTapped()
         return;
     m_instructionsTapEnabled = false;
     auto const overlay = m_instructionsView;
-    std::weak_ptr<ZorbelViewController> self = sharedAs<ZorbelViewController>();
-    ui::View::animate(kOverlayFade, [&] { overlay->setAlpha(0); }, [self](bool finished) {
-        if (auto scene = self.lock(); scene && !scene->m_tornDown)
-            scene->instructionsFadeOutAnimationDidStop(finished);
-    });
+    ui::View::animate(SceneTiming::kOverlayFade, [&] { overlay->setAlpha(0); }, whileHere([](ZorbelViewController& scene, bool finished) {
+        scene.instructionsFadeOutAnimationDidStop(finished);
+    }));
 }
 
 void ZorbelViewController::instructionsFadeOutAnimationDidStop(bool)
@@ -682,7 +417,7 @@ void ZorbelViewController::showGameOverMenu()
     ui::BasicAnimation dimming("backgroundColor");
     dimming.setFromValue(m_gameOverView->layer().presentationValue("backgroundColor"));
     dimming.setToValue(kDimmed);
-    dimming.setDuration(kGameOverDimming);
+    dimming.setDuration(SceneTiming::kGameOverDimming);
     dimming.setFillMode(ui::FillMode::Forwards);
     dimming.setRemovedOnCompletion(false);
     m_gameOverView->layer().addAnimation(dimming, "backgroundColor");
@@ -691,9 +426,9 @@ void ZorbelViewController::showGameOverMenu()
         double const width = m_menuView->bounds().width();
         ui::KeyframeAnimation slide("transform");
         slide.setValues({ ui::AffineTransform::makeTranslation(-width, 0), ui::AffineTransform::identity(),
-            ui::AffineTransform::makeTranslation(-50, 0), ui::AffineTransform::identity() });
+            ui::AffineTransform::makeTranslation(-SceneLayout::kGameOverSwing, 0), ui::AffineTransform::identity() });
         slide.setTimingFunctions({ ui::TimingFunction::easeOut(), ui::TimingFunction::easeInEaseOut(), ui::TimingFunction::easeInEaseOut() });
-        slide.setDuration(kGameOverSlide);
+        slide.setDuration(SceneTiming::kGameOverSlide);
         slide.setFillMode(ui::FillMode::Forwards);
         slide.setRemovedOnCompletion(false);
         m_menuView->layer().addAnimation(slide, "transform");

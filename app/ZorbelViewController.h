@@ -20,10 +20,12 @@
 // Threads: main thread only, except the build's background job, which preloads the tray's cup
 // pictures (it touches no view); the scene waits for it when it goes.
 //
-// The implementation is split by concern: ZorbelViewController.cpp (construction, the scene build,
-// the state machine, the overlay and the game-over menu), ZorbelViewControllerRouting.cpp (touches and
-// drags of the table items) and ZorbelViewControllerServing.cpp (the per-frame pouring, the request
-// timer, the tilt and the dish bowl).
+// The implementation is split by concern: ZorbelViewController.cpp (construction and lifetime, the
+// state machine, the overlay and the game-over menu), ZorbelViewControllerBuild.cpp (the scene build
+// and the serving set-up), ZorbelViewControllerRouting.cpp (the table items' touches, bites and
+// sips), ZorbelViewControllerDragging.cpp (drags and drops of the cloth and the pieces) and
+// ZorbelViewControllerServing.cpp (the per-frame pouring, the request timer, the tilt and the dish
+// bowl). Where things go and how long they take is in SceneLayout.h.
 
 #include "table/AccessoryDelegate.h"
 #include "table/AccessoryMenuDelegate.h"
@@ -44,11 +46,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class Accessory;
 class AccessoryMenu;
 class CookiePlate;
+class Cup;
 class DishBowl;
 class Light;
 class PlaceMat;
@@ -183,31 +187,76 @@ public:
     void accelerometerDidAccelerate(double x, double y, double z) override;
 
 private:
-    // --- The scene (ZorbelViewController.cpp) ---
+    // --- Lifetime (ZorbelViewController.cpp) ---
     void initialize();
-    void backgroundSetup();
+    // The scene behind `weak` while it is still here: alive and not torn down. The run loop, animation
+    // ends and delayed calls hold the scene weakly and reach it only through this check, so that
+    // nothing of a scene that has gone runs.
+    static std::shared_ptr<ZorbelViewController> stillHere(std::weak_ptr<ZorbelViewController> const& weak);
+    // `step` as a callback that holds the scene weakly and runs, with the scene and the callback's own
+    // arguments, only while the scene is still here.
+    template<typename Step>
+    auto whileHere(Step step);
+
+    // --- The state machine, the overlay and the game-over menu (ZorbelViewController.cpp) ---
     void updateGameState();
+    void endLayingStage();
+    bool servingIsDone();
     void setTableClothHidden(bool hidden, bool animated);
     void showGameOverMenu();
     void showInstructionsView();
     void instructionsViewTapped();
     void instructionsFadeOutAnimationDidStop(bool finished);
-    // Build steps that make pieces.
-    void makeCandles();
-    void makeRadio();
-    void makePots();
-    void startBackgroundSetup();
-    void joinBackgroundSetup();
-    void servingSetUp();
+    void skipInstructionsWhenSeenOften();
 
-    // --- Routing (ZorbelViewControllerRouting.cpp) ---
+    // --- The scene build (ZorbelViewControllerBuild.cpp), in the order viewWillAppear runs it ---
+    void addGameOverLayer();
+    void attachInstructionsTap();
+    void layOutPlaces();
+    void placeCandles();
+    void placeRadio();
+    void prepareClothHint();
+    void listenToTrayAndBowl();
+    void spreadTableCloth();
+    void placePots();
+    void startAskTimer();
+    void hideServingPieces();
+    void startBackgroundSetup();
+    void backgroundSetup();
+    void joinBackgroundSetup();
+    void startParty();
+
+    // --- The serving set-up (ZorbelViewControllerBuild.cpp) ---
+    void servingSetUp();
+    void fillServingPlates();
+    void highlightLaidPieces();
+    void moveServingPiecesIn();
+
+    // --- Routing of touches (ZorbelViewControllerRouting.cpp) ---
+    void liftCloth(std::shared_ptr<Accessory> const& cloth);
+    void liftCookie(Accessory& cookie);
+    void serveGuest(Accessory& item);
+    void askForAnotherCookie(std::shared_ptr<PlaceMat> const& mat);
+    void takeBite(Accessory& cookie);
+    void takeSip(Cup& cup, std::shared_ptr<PlaceMat> const& mat);
     std::int64_t randomCookiePlateAssetIndex();
-    std::vector<std::shared_ptr<PlaceMat>> placeMatsOverlappingAccessory(Accessory const& accessory) const;
+
+    // --- Drags (ZorbelViewControllerDragging.cpp) ---
     void tableClothDidPan(std::shared_ptr<Accessory> const& cloth, ui::PanGestureRecognizer& pan);
+    void returnClothToTray(std::shared_ptr<Accessory> const& cloth);
+    void spreadChosenCloth(std::shared_ptr<Accessory> const& cloth);
     void tableClothCenterAnimationDidStop(bool finished, std::shared_ptr<Accessory> const& cloth);
     void tableClothFadeAnimationDidStop(bool finished, std::shared_ptr<Accessory> const& cloth);
     void placeableAccessoryDidPan(std::shared_ptr<Accessory> const& accessory, ui::PanGestureRecognizer& pan);
+    void liftIntoScene(std::shared_ptr<Accessory> const& accessory);
+    void followFinger(Accessory& accessory, ui::Point step, ui::PanGestureRecognizer& pan);
+    // Whether a mat took the piece.
+    bool dropOnMats(std::shared_ptr<Accessory> const& accessory);
+    void giveToGuest(std::shared_ptr<PlaceMat> const& mat, std::shared_ptr<Accessory> const& accessory);
+    void placeOnMat(std::shared_ptr<PlaceMat> const& mat, std::shared_ptr<Accessory> const& accessory);
+    void slideBackHome(std::shared_ptr<Accessory> const& accessory);
     void resetAccessoryAnimationDidStop(bool finished, std::shared_ptr<Accessory> const& accessory);
+    std::vector<std::shared_ptr<PlaceMat>> placeMatsOverlappingAccessory(Accessory const& accessory) const;
 
     // --- Serving and washing (ZorbelViewControllerServing.cpp) ---
     void tic();
@@ -260,3 +309,12 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> m_instructionsTap;
     std::thread m_backgroundSetup;
 };
+
+template<typename Step>
+auto ZorbelViewController::whileHere(Step step)
+{
+    return [weak = weakAs<ZorbelViewController>(), step = std::move(step)](auto&&... arguments) {
+        if (auto scene = stillHere(weak))
+            step(*scene, std::forward<decltype(arguments)>(arguments)...);
+    };
+}

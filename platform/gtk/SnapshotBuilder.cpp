@@ -2,6 +2,7 @@
 
 #include "gtk/TextureCache.h"
 
+#include "ui/ActivityIndicatorView.h"
 #include "ui/Image.h"
 #include "ui/RenderTree.h"
 #include "ui/TextLayout.h"
@@ -105,27 +106,12 @@ void appendText(GtkSnapshot* snapshot, ui::RenderNode const& node)
     gtk_snapshot_restore(snapshot);
 }
 
-// Twelve spokes, the leading one brightest, turning with the phase (as the cairo renderer draws it).
+// The wheel is drawn by the same routine as in the cairo renderer, into a cairo node.
 void appendActivity(GtkSnapshot* snapshot, ui::RenderNode const& node)
 {
-    auto const& activity = node.activity;
-    double radius = (activity.large ? 37.0 : 20.0) / 2;
-    ui::Point c = node.bounds.center();
-    graphene_rect_t area = GRAPHENE_RECT_INIT(float(c.x - radius - 2), float(c.y - radius - 2), float(2 * radius + 4), float(2 * radius + 4));
+    graphene_rect_t area = toGraphene(ui::ActivityIndicatorView::spokesArea(node));
     cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &area);
-    cairo_translate(cr, c.x, c.y);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, radius * 0.22);
-    int lead = int(std::floor(activity.phase * 12)) % 12;
-    for (int i = 0; i < 12; ++i) {
-        double angle = 2 * std::numbers::pi * i / 12 - std::numbers::pi / 2;
-        int age = (lead - i + 12) % 12;
-        ui::Color const& k = activity.color;
-        cairo_set_source_rgba(cr, k.red, k.green, k.blue, k.alpha * (1.0 - age / 12.0 * 0.85));
-        cairo_move_to(cr, std::cos(angle) * radius * 0.5, std::sin(angle) * radius * 0.5);
-        cairo_line_to(cr, std::cos(angle) * radius, std::sin(angle) * radius);
-        cairo_stroke(cr);
-    }
+    ui::ActivityIndicatorView::drawSpokes(cr, node);
     cairo_destroy(cr);
 }
 

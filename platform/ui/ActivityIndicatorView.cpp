@@ -5,15 +5,29 @@
 
 #include "core/RunLoop.h"
 
+#include <cairo.h>
+
 #include <cmath>
+#include <numbers>
 
 namespace ui {
 
 namespace {
 
+constexpr double kLargeSide = 37;
+constexpr double kSmallSide = 20;
+constexpr int kSpokes = 12;
+// The line caps reach this far beyond the wheel's radius.
+constexpr double kCapMargin = 2;
+
 double sideFor(ActivityIndicatorStyle style)
 {
-    return style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20;
+    return style == ActivityIndicatorStyle::WhiteLarge ? kLargeSide : kSmallSide;
+}
+
+double radiusOf(RenderNode const& node)
+{
+    return (node.activity.large ? kLargeSide : kSmallSide) / 2;
 }
 
 Color colorFor(ActivityIndicatorStyle style)
@@ -94,6 +108,36 @@ void ActivityIndicatorView::fillRenderNode(RenderNode& node, RenderContext const
     node.activity.large = m_style == ActivityIndicatorStyle::WhiteLarge;
     node.activity.color = m_color;
     node.activity.phase = phaseAt(context.now);
+}
+
+void ActivityIndicatorView::drawSpokes(cairo_t* cr, RenderNode const& node)
+{
+    auto const& activity = node.activity;
+    Point const c = node.bounds.center();
+    double const radius = radiusOf(node);
+    cairo_save(cr);
+    cairo_translate(cr, c.x, c.y);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, radius * 0.22);
+    int const lead = int(std::floor(activity.phase * kSpokes)) % kSpokes;
+    for (int i = 0; i < kSpokes; ++i) {
+        double const angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
+        // The spokes behind the leading one fade out.
+        int const age = (lead - i + kSpokes) % kSpokes;
+        Color const color = activity.color.withAlpha(activity.color.alpha * (1.0 - age / double(kSpokes) * 0.85));
+        cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+        cairo_move_to(cr, std::cos(angle) * radius * 0.5, std::sin(angle) * radius * 0.5);
+        cairo_line_to(cr, std::cos(angle) * radius, std::sin(angle) * radius);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+Rect ActivityIndicatorView::spokesArea(RenderNode const& node)
+{
+    Point const c = node.bounds.center();
+    double const reach = radiusOf(node) + kCapMargin;
+    return { c.x - reach, c.y - reach, 2 * reach, 2 * reach };
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/CairoRenderer.h"
 
+#include "ui/ActivityIndicatorView.h"
 #include "ui/Image.h"
 #include "ui/RenderTree.h"
 #include "ui/TextLayout.h"
@@ -7,8 +8,6 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <cmath>
-#include <numbers>
 
 namespace ui {
 
@@ -79,28 +78,6 @@ void drawText(cairo_t* cr, RenderNode const& node)
     cairo_restore(cr);
 }
 
-// Twelve spokes, the leading one brightest, turning with the phase.
-void drawActivity(cairo_t* cr, RenderNode const& node)
-{
-    auto const& activity = node.activity;
-    Point c = node.bounds.center();
-    double radius = (activity.large ? 37.0 : 20.0) / 2;
-    cairo_save(cr);
-    cairo_translate(cr, c.x, c.y);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, radius * 0.22);
-    int lead = int(std::floor(activity.phase * 12)) % 12;
-    for (int i = 0; i < 12; ++i) {
-        double angle = 2 * std::numbers::pi * i / 12 - std::numbers::pi / 2;
-        int age = (lead - i + 12) % 12;
-        setColor(cr, activity.color.withAlpha(activity.color.alpha * (1.0 - age / 12.0 * 0.85)));
-        cairo_move_to(cr, std::cos(angle) * radius * 0.5, std::sin(angle) * radius * 0.5);
-        cairo_line_to(cr, std::cos(angle) * radius, std::sin(angle) * radius);
-        cairo_stroke(cr);
-    }
-    cairo_restore(cr);
-}
-
 // Draws nodes[index] and its subtree; answers the index after the subtree.
 std::size_t drawNode(cairo_t* cr, std::vector<RenderNode> const& nodes, std::size_t index)
 {
@@ -122,7 +99,7 @@ std::size_t drawNode(cairo_t* cr, std::vector<RenderNode> const& nodes, std::siz
     if (node.text)
         drawText(cr, node);
     if (node.activity.present)
-        drawActivity(cr, node);
+        ActivityIndicatorView::drawSpokes(cr, node);
     for (std::size_t child = index + 1; child < end;)
         child = drawNode(cr, nodes, child);
     if (group) {

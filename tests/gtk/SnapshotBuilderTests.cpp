@@ -2,6 +2,7 @@
 #include "gtk/SoftwareRenderer.h"
 #include "gtk/TextureCache.h"
 
+#include "ui/ActivityIndicatorView.h"
 #include "ui/CairoRenderer.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 #include <numbers>
 
@@ -127,6 +129,40 @@ TEST(SnapshotBuilder, DrawsWhatTheCairoRendererDraws)
         for (int x = 20; x < 220; ++x)
             dark += channel(ours->pixelAt(x, y), 16) < 100;
     EXPECT_GT(dark, 20);
+}
+
+TEST(SnapshotBuilder, DrawsTheActivityIndicatorAsTheCairoRendererDoes)
+{
+    // A dark screen with a large white wheel, stopped at its first spoke: the spoke at twelve
+    // o'clock leads (brightest), the one just after it in turning order has faded most.
+    auto root = ui::View::make({ 0, 0, 60, 60 });
+    root->setBackgroundColor(ui::Color::black());
+    auto indicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorStyle::WhiteLarge);
+    indicator->setCenter({ 30, 30 });
+    indicator->setHidesWhenStopped(false);
+    root->addSubview(indicator);
+    auto tree = ui::RenderTree::build(*root, {});
+    TextureCache textures;
+    auto ours = SoftwareRenderer::render(*tree, textures, 2);
+    auto reference = ui::CairoRenderer::render(*tree, 2);
+
+    // GSK's cairo path smooths a few edge pixels a little differently; nothing more may differ.
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += !near(ours->pixelAt(x, y), reference->pixelAt(x, y), 10);
+    EXPECT_EQ(differing, 0);
+
+    // Points on the wheel 14 points from its centre: straight up (the lead), and one spoke on.
+    auto const brightness = [&](double angle) {
+        double const x = 30 + 14 * std::cos(angle), y = 30 + 14 * std::sin(angle);
+        return channel(ours->pixelAt(int(x * 2), int(y * 2)), 16);
+    };
+    int const lead = brightness(-std::numbers::pi / 2);
+    int const faded = brightness(-std::numbers::pi / 2 + 2 * std::numbers::pi / 12);
+    EXPECT_GT(lead, 200);
+    EXPECT_LT(faded, lead / 2);
+    EXPECT_GT(faded, 0);
 }
 
 TEST(SnapshotBuilder, AnEmptyTreeBuildsNoNode)
