@@ -1,0 +1,92 @@
+#pragma once
+// web::PageBridge: native handlers that page script calls by name, over a WebView.
+//
+// The page side (pageScript(), injected on the page's request) gives the page
+// window.WebViewJavascriptBridge with callHandler(name, data, callback) and registerHandler(). A call
+// is queued in the page and signalled by a hidden frame navigating to https://__wvjb_queue_message__;
+// the bridge cancels that navigation, fetches the queue by script and calls the named handlers in
+// order. A handler answers through its Answer function; each answer goes back to the page by script
+// evaluation, to the callback the page gave (calls without a callback get no answer). Answers made
+// before the first injection wait for it.
+//
+// The bridge becomes its web view's navigation delegate: it cancels its own navigations (scheme https
+// or wvjbscheme, host __bridge_loaded__ or __wvjb_queue_message__, in any case) and passes every other
+// navigation question and load result on to its own navigation delegate (allowing what that one does
+// not decide).
+//
+// Trust: only pages whose main-frame host is one of the allowed hosts are answered; other pages'
+// messages are dropped with a system log line. A batch of messages stops being handled once the bridge
+// has gone (a handler may close the screen that owns it).
+//
+// Owned by whoever attaches it; holds the web view and its own delegate weakly. Main thread only.
+
+#include "web/NavigationDelegate.h"
+
+#include "core/Value.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+class WebView;
+
+class PageBridge final : public NavigationDelegate, public std::enable_shared_from_this<PageBridge> {
+public:
+    // Called with the answer for the page (null: answered nothing). Calls after the first are sent
+    // too; the page keeps only the first.
+    using Answer = std::function<void(core::Value const& responseData)>;
+    // `data` is nothing when the page passed no data at all.
+    using Handler = std::function<void(std::optional<core::Value> const& data, Answer const& answer)>;
+
+    // A bridge attached to `webView`: it becomes the web view's navigation delegate.
+    static std::shared_ptr<PageBridge> make(std::shared_ptr<WebView> const& webView);
+    explicit PageBridge(std::weak_ptr<WebView> webView);
+
+    // Receives every navigation question and load result that is not the bridge's own.
+    void setNavigationDelegate(std::weak_ptr<NavigationDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<NavigationDelegate> navigationDelegate() const { return m_delegate.lock(); }
+
+    void registerHandler(std::string name, Handler handler);
+    // Hosts compared without case; an empty list answers no page.
+    void setAllowedHosts(std::vector<std::string> hosts);
+
+    // Logs every message in and out to the system log (for the whole process).
+    static void setLoggingEnabled(bool enabled);
+    static bool isLoggingEnabled();
+
+    // The page script (checked in as PageBridgeScript.js).
+    static std::string_view pageScript();
+    // The native message as the one statement that delivers it to the page.
+    static std::string deliveryScript(core::Value const& message);
+    // Whether the address is one of the bridge's own navigations, and which.
+    enum class Signal { None, Load, Queue };
+    static Signal signalOf(std::string_view url);
+
+    // NavigationDelegate
+    void webViewDecidePolicyForNavigationAction(WebView& webView, NavigationAction const& action, DecisionHandler decisionHandler) override;
+    void webViewDidFinishNavigation(WebView& webView) override;
+    void webViewDidFailNavigation(WebView& webView, WebError const& error) override;
+    void webViewDidFailProvisionalNavigation(WebView& webView, WebError const& error) override;
+
+private:
+    void inject(WebView& webView);
+    void fetchQueue(WebView& webView);
+    static void handleBatch(std::weak_ptr<PageBridge> const& weak, std::string const& text);
+    void send(core::Value message);
+    void deliver(core::Value const& message);
+    bool isPageAllowed() const;
+
+    std::weak_ptr<WebView> m_webView;
+    std::weak_ptr<NavigationDelegate> m_delegate;
+    std::map<std::string, Handler, std::less<>> m_handlers;
+    std::vector<std::string> m_allowedHosts;
+    std::optional<std::vector<core::Value>> m_waitingForInjection = std::vector<core::Value> {};
+};
+
+} // namespace web

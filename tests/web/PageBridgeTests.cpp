@@ -1,0 +1,221 @@
+// web::PageBridge: the native side against the page script, in the real engine.
+
+#include "PageTestSupport.h"
+
+#include "web/PageBridge.h"
+
+#include "core/Json.h"
+
+using namespace page_tests;
+
+namespace {
+
+// A page as the maker's pages start the bridge: callbacks in window.WVJBCallbacks and a hidden frame
+// that asks for the script. `results` collects what the page's callbacks receive.
+std::string bridgePage(std::string const& body = {})
+{
+    return R"(<html><body><script>
+window.results = [];
+window.WVJBCallbacks = [function (bridge) { window.bridgeReady = true; }];
+var frame = document.createElement('iframe');
+frame.style.display = 'none';
+frame.src = 'https://__bridge_loaded__';
+document.documentElement.appendChild(frame);
+</script>)" + body + "</body></html>";
+}
+
+class PageBridgePage : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        webView = web::WebView::make({ 0, 0, 320, 480 });
+        bridge = web::PageBridge::make(webView);
+        bridge->setAllowedHosts({ "127.0.0.1" });
+        delegate = std::make_shared<RecordingDelegate>();
+        bridge->setNavigationDelegate(delegate);
+        bridge->registerHandler("echo", [this](std::optional<core::Value> const& data, web::PageBridge::Answer const& answer) {
+            calls.push_back(data ? data->description() : "(no data)");
+            answer(data.value_or(core::Value()));
+        });
+    }
+    void TearDown() override
+    {
+        bridge.reset();
+        webView.reset();
+        PageTest::TearDown();
+    }
+
+    // Loads the bridge page and waits until the page's bridge is up.
+    void openBridgePage(std::string const& body = {})
+    {
+        servePage("/bridge", bridgePage(body));
+        loadAndWait(*webView, *delegate, server->address("bridge"));
+        ASSERT_TRUE(spinUntil([&] { return evaluate(*webView, "window.bridgeReady === true") == core::Value(true); }));
+    }
+    std::string results() { return evaluate(*webView, "JSON.stringify(window.results)").value_or(core::Value()).textValue(); }
+    bool waitForResults(std::string const& expected)
+    {
+        spinUntil([&] { return results() == expected; }, std::chrono::seconds(5));
+        return results() == expected;
+    }
+
+    std::shared_ptr<web::WebView> webView;
+    std::shared_ptr<web::PageBridge> bridge;
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::vector<std::string> calls;
+};
+
+TEST_F(PageBridgePage, BridgeNavigationsAreCancelledAndNeverReachTheDelegate)
+{
+    openBridgePage();
+    evaluate(*webView, "WebViewJavascriptBridge.callHandler('echo', 1, function (r) { results.push(r); })");
+    ASSERT_TRUE(waitForResults("[1]"));
+    for (auto const& line : delegate->lines)
+        EXPECT_EQ(line.find("__"), std::string::npos) << line;
+    EXPECT_EQ(delegate->lines.front(), "decide " + server->address("bridge"));
+    EXPECT_EQ(webView->url(), server->address("bridge"));
+}
+
+TEST_F(PageBridgePage, CallsReachTheirHandlersInOrderAndAnswersReachTheirCallbacks)
+{
+    openBridgePage();
+    evaluate(*webView, R"(
+        WebViewJavascriptBridge.callHandler('echo', { a: [1, 'two'] }, function (r) { results.push(r); });
+        WebViewJavascriptBridge.callHandler('echo', function (r) { results.push(['two arguments', r]); });
+        WebViewJavascriptBridge.callHandler('echo', 'no callback');
+        WebViewJavascriptBridge.callHandler('echo');
+        WebViewJavascriptBridge.callHandler('echo', 'last', function (r) { results.push(r); });
+    )");
+    ASSERT_TRUE(waitForResults(R"([{"a":[1,"two"]},["two arguments",null],"last"])"));
+    EXPECT_EQ(calls, (std::vector<std::string> { "{a = (1, \"two\")}", "null", "\"no callback\"", "(no data)", "\"last\"" }));
+}
+
+TEST_F(PageBridgePage, AnswerTextsReachThePageUnchanged)
+{
+    bridge->registerHandler("tricky", [](auto const&, web::PageBridge::Answer const& answer) {
+        answer(core::Value("it's a \"quote\", a back\\slash,\na line\r\f and \u2028\u2029 separators </script>"));
+    });
+    openBridgePage();
+    evaluate(*webView, "WebViewJavascriptBridge.callHandler('tricky', null, function (r) { results.push(r); })");
+    ASSERT_TRUE(spinUntil([&] { return results() != "[]"; }, std::chrono::seconds(5)));
+    EXPECT_EQ(evaluate(*webView, "results[0]"), core::Value("it's a \"quote\", a back\\slash,\na line\r\f and \u2028\u2029 separators </script>"));
+}
+
+TEST_F(PageBridgePage, OnlyTheFirstAnswerOfACallReachesThePage)
+{
+    bridge->registerHandler("twice", [](auto const&, web::PageBridge::Answer const& answer) {
+        answer(core::Value("first"));
+        answer(core::Value("second"));
+    });
+    openBridgePage();
+    evaluate(*webView, "WebViewJavascriptBridge.callHandler('twice', null, function (r) { results.push(r); })");
+    ASSERT_TRUE(waitForResults(R"(["first"])"));
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(results(), R"(["first"])");
+}
+
+TEST_F(PageBridgePage, CallbackIdsCountFromOnePerPageWithTheTime)
+{
+    bridge->registerHandler("id", [](auto const&, web::PageBridge::Answer const& answer) { answer({}); });
+    openBridgePage();
+    // The queue as native code would fetch it, read before it is sent.
+    auto queued = evaluate(*webView, R"(
+        WebViewJavascriptBridge.callHandler('id', 5, function () {});
+        WebViewJavascriptBridge.callHandler('id', function () {});
+        WebViewJavascriptBridge._fetchQueue();
+    )");
+    ASSERT_TRUE(queued && queued->isText());
+    auto messages = core::Json::parse(*queued->text());
+    ASSERT_TRUE(messages && messages->size() == 2) << *queued->text();
+    auto first = messages->array()->at(0);
+    EXPECT_EQ(*first.find("handlerName"), core::Value("id"));
+    EXPECT_EQ(*first.find("data"), core::Value(5));
+    std::string id = first.find("callbackId")->textValue();
+    EXPECT_EQ(id.rfind("cb_1_", 0), 0u) << id;
+    EXPECT_GT(std::stoll(id.substr(5)), 1'700'000'000'000LL) << id;
+    EXPECT_EQ(messages->array()->at(1).find("callbackId")->textValue().rfind("cb_2_", 0), 0u);
+}
+
+TEST_F(PageBridgePage, AnUnknownHandlerGetsNoAnswerAndALogLine)
+{
+    LogCapture log;
+    openBridgePage();
+    evaluate(*webView, R"(
+        WebViewJavascriptBridge.callHandler('nobody', 1, function (r) { results.push('answered'); });
+        WebViewJavascriptBridge.callHandler('echo', 2, function (r) { results.push(r); });
+    )");
+    ASSERT_TRUE(waitForResults("[2]"));
+    EXPECT_TRUE(log.contains("no handler named \"nobody\""));
+}
+
+TEST_F(PageBridgePage, AForeignHostsCallsAreDroppedWithAWarning)
+{
+    LogCapture log;
+    bridge->setAllowedHosts({ "www.example.invalid" });
+    openBridgePage();
+    evaluate(*webView, "WebViewJavascriptBridge.callHandler('echo', 1, function (r) { results.push(r); })");
+    EXPECT_TRUE(spinUntil([&] { return log.contains("outside the maker's hosts were dropped"); }));
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(results(), "[]");
+}
+
+TEST_F(PageBridgePage, ABatchStopsOnceTheBridgeIsGone)
+{
+    bridge->registerHandler("close", [this](auto const&, web::PageBridge::Answer const& answer) {
+        answer(core::Value("closing"));
+        calls.push_back("close");
+        bridge.reset();
+    });
+    openBridgePage();
+    // Both calls go in one batch: the page's queue is fetched once for them.
+    evaluate(*webView, R"(
+        WebViewJavascriptBridge.callHandler('close', null, function () {});
+        WebViewJavascriptBridge.callHandler('echo', 'after', function () {});
+    )");
+    ASSERT_TRUE(spinUntil([&] { return !calls.empty(); }));
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(calls, (std::vector<std::string> { "close" }));
+}
+
+TEST_F(PageBridgePage, InjectingAgainKeepsThePagesBridge)
+{
+    openBridgePage();
+    evaluate(*webView, "window.firstBridge = window.WebViewJavascriptBridge");
+    evaluate(*webView, std::string(web::PageBridge::pageScript()));
+    EXPECT_EQ(evaluate(*webView, "window.firstBridge === window.WebViewJavascriptBridge"), core::Value(true));
+}
+
+TEST(PageBridgeSignals, BridgeAddressesAreRecognisedInAnyCase)
+{
+    using S = web::PageBridge::Signal;
+    struct Case {
+        char const* url;
+        S signal;
+    } cases[] = {
+        { "https://__bridge_loaded__", S::Load },
+        { "https://__bridge_loaded__/", S::Load },
+        { "HTTPS://__BRIDGE_LOADED__", S::Load },
+        { "wvjbscheme://__bridge_loaded__", S::Load },
+        { "https://__wvjb_queue_message__", S::Queue },
+        { "WvjbScheme://__WVJB_QUEUE_MESSAGE__/", S::Queue },
+        { "http://__bridge_loaded__", S::None },
+        { "https://example.com/__bridge_loaded__", S::None },
+        { "https://bridge_loaded", S::None },
+        { "mailto:__bridge_loaded__", S::None },
+        { "", S::None },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(web::PageBridge::signalOf(c.url), c.signal) << c.url;
+}
+
+TEST(PageBridgeDelivery, MessagesAreEscapedForASingleQuotedScriptString)
+{
+    auto script = web::PageBridge::deliveryScript(core::Value::makeDictionary({ { "responseId", "cb_1_2" }, { "responseData", "a'b\"c\\d\ne\rf\fg\u2028h\u2029i" } }));
+    EXPECT_EQ(script, R"(WebViewJavascriptBridge._deliverFromNative('{\"responseData\":\"a\'b\\\"c\\\\d\\ne\\rf\\fg\u2028h\u2029i\",\"responseId\":\"cb_1_2\"}');)");
+}
+
+} // namespace
