@@ -10,20 +10,6 @@ using namespace page_tests;
 
 namespace {
 
-// A page as the maker's pages start the bridge: callbacks in window.WVJBCallbacks and a hidden frame
-// that asks for the script. `results` collects what the page's callbacks receive.
-std::string bridgePage(std::string const& body = {})
-{
-    return R"(<html><body><script>
-window.results = [];
-window.WVJBCallbacks = [function (bridge) { window.bridgeReady = true; }];
-var frame = document.createElement('iframe');
-frame.style.display = 'none';
-frame.src = 'https://__bridge_loaded__';
-document.documentElement.appendChild(frame);
-</script>)" + body + "</body></html>";
-}
-
 class PageBridgePage : public PageTest {
 protected:
     void SetUp() override

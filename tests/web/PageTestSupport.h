@@ -48,6 +48,20 @@ inline bool haveDisplay()
     return have;
 }
 
+// A page as the maker's pages start the bridge: callbacks in window.WVJBCallbacks and a hidden frame
+// that asks for the script. `results` collects what the page's callbacks receive.
+inline std::string bridgePage(std::string const& body = {})
+{
+    return R"(<html><body><script>
+window.results = [];
+window.WVJBCallbacks = [function (bridge) { window.bridgeReady = true; }];
+var frame = document.createElement('iframe');
+frame.style.display = 'none';
+frame.src = 'https://__bridge_loaded__';
+document.documentElement.appendChild(frame);
+</script>)" + body + "</body></html>";
+}
+
 // Records what a web view tells its delegate, one line per call, and answers navigation questions
 // with `policy` (Allow unless a test changes it).
 class RecordingDelegate : public web::NavigationDelegate {

@@ -1,0 +1,332 @@
+#include "KeluBrimble/KDWebViewBridge.h"
+
+#include "KeluBrimble/KDAnalytics.h"
+#include "KeluBrimble/KDDebug.h"
+#include "KeluBrimble/KDUtils.h"
+
+#include "web/PageBridge.h"
+#include "web/WebView.h"
+
+#include "services/Settings.h"
+
+#include "ui/Application.h"
+
+#include "core/Log.h"
+#include "core/UserDefaults.h"
+
+#include <glib.h>
+
+namespace {
+
+using Answer = web::PageBridge::Answer;
+
+// "%@" of the page's data, as the debug lines show it.
+std::string describe(std::optional<core::Value> const& data)
+{
+    if (!data)
+        return "(null)";
+    if (data->isText())
+        return *data->text();
+    return data->description();
+}
+
+std::string kindOf(core::Value const& value)
+{
+    switch (value.type()) {
+    case core::Value::Type::Null: return "null";
+    case core::Value::Type::Bool: return "boolean";
+    case core::Value::Type::Integer:
+    case core::Value::Type::Real: return "number";
+    case core::Value::Type::Text: return "string";
+    case core::Value::Type::Array: return "array";
+    case core::Value::Type::Dictionary: return "dictionary";
+    default: return "other";
+    }
+}
+
+// A page address that may be acted on: a text that parses as an absolute address.
+std::optional<std::string> addressIn(core::Value const* value)
+{
+    if (!value || !value->isText() || value->text()->empty())
+        return std::nullopt;
+    if (!g_uri_is_valid(value->text()->c_str(), G_URI_FLAGS_NONE, nullptr))
+        return std::nullopt;
+    return *value->text();
+}
+
+// Strict standard Base64 (RFC 4648, padded); nothing for anything else.
+std::optional<std::string> decodeBase64(std::string const& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        bool padding = c == '=' && i + 2 >= text.size() && (i + 1 == text.size() || text[i + 1] == '=');
+        if (!(g_ascii_isalnum(c) || c == '+' || c == '/' || padding))
+            return std::nullopt;
+    }
+    gsize size = 0;
+    guchar* bytes = g_base64_decode(text.c_str(), &size);
+    std::string decoded(reinterpret_cast<char const*>(bytes), size);
+    g_free(bytes);
+    if (!g_utf8_validate(decoded.data(), gssize(decoded.size()), nullptr))
+        return std::nullopt;
+    return decoded;
+}
+
+} // namespace
+
+std::shared_ptr<KDWebViewBridge> KDWebViewBridge::initWithWebView(std::shared_ptr<web::WebView> const& webView, std::weak_ptr<KDWebViewBridgeDelegate> delegate)
+{
+    auto bridge = std::make_shared<KDWebViewBridge>();
+    bridge->m_delegate = std::move(delegate);
+    bridge->m_bridge = web::PageBridge::make(webView);
+    bridge->m_bridge->setNavigationDelegate(std::dynamic_pointer_cast<web::NavigationDelegate>(bridge->delegate()));
+    bridge->m_bridge->setAllowedHosts(makerHosts());
+    bridge->registerHandlersWithWebView(webView);
+    if (KDDebug::isEnabled())
+        web::PageBridge::setLoggingEnabled(true);
+    return bridge;
+}
+
+std::vector<std::string> KDWebViewBridge::makerHosts()
+{
+    auto settings = services::Settings::shared();
+    std::vector<std::string> hosts;
+    if (core::Value const* list = settings.value("MakerPageHosts"); list && list->isArray()) {
+        for (auto const& host : *list->array()) {
+            if (host.isText() && !host.text()->empty())
+                hosts.push_back(*host.text());
+        }
+    }
+    if (auto parents = settings.text("ParentsPageHost"))
+        hosts.push_back(*parents);
+    return hosts;
+}
+
+void KDWebViewBridge::registerHandlersWithWebView(std::shared_ptr<web::WebView> const& webView)
+{
+    std::weak_ptr<KDWebViewBridge> weak = weakAs<KDWebViewBridge>();
+    auto& bridge = *m_bridge;
+
+    bridge.registerHandler("loadUrl", [webView](std::optional<core::Value> const& data, Answer const& answer) {
+        KDDebug::log("loadUrl was called: " + describe(data));
+        answer(core::Value("Response from loadUrl"));
+        if (auto address = addressIn(data ? &*data : nullptr))
+            webView->loadRequest(*address);
+    });
+    bridge.registerHandler("loadUrlExternal", [weak](std::optional<core::Value> const& data, Answer const& answer) {
+        KDDebug::log("loadUrlExternal was called: " + describe(data));
+        answer(core::Value("Response from loadUrlExternal"));
+        auto self = weak.lock();
+        if (auto address = addressIn(data ? &*data : nullptr); self && address)
+            self->openExternalUrl(*address);
+    });
+    bridge.registerHandler("isNativeAvailable", [](std::optional<core::Value> const& data, Answer const& answer) {
+        KDDebug::log("isNativeAvailable native was called: " + describe(data));
+        answer(core::Value("true"));
+    });
+    bridge.registerHandler("homeButtonIsAvailable", [weak](std::optional<core::Value> const& data, Answer const& answer) {
+        KDDebug::log("homeButtonIsAvailable native was called: " + describe(data));
+        answer(core::Value("true"));
+        if (auto self = weak.lock()) {
+            if (auto delegate = self->delegate())
+                delegate->setShouldDismissWebViewWhenPaused(false);
+        }
+    });
+    for (bool appears : { true, false }) {
+        char const* name = appears ? "overlayDidAppear" : "overlayDidDisappear";
+        bridge.registerHandler(name, [weak, name, appears](std::optional<core::Value> const&, Answer const& answer) {
+            answer(core::Value("true"));
+            KDDebug::log(name);
+            if (auto self = weak.lock()) {
+                if (auto delegate = self->delegate())
+                    delegate->enableScroll(!appears);
+            }
+        });
+    }
+    bridge.registerHandler("getPreferences", [weak](std::optional<core::Value> const& data, Answer const& answer) {
+        KDDebug::log("getPreferences was called: " + describe(data));
+        auto self = weak.lock();
+        if (!self)
+            return answer({});
+        auto preferences = self->getPreferences(data);
+        answer(preferences ? core::Value(*preferences) : core::Value());
+    });
+    bridge.registerHandler("handleAction", [weak](std::optional<core::Value> const& data, Answer const& answer) {
+        KDDebug::log("handleAction  was called: " + describe(data));
+        if (auto self = weak.lock())
+            self->handleAction(data, answer);
+    });
+}
+
+void KDWebViewBridge::handleAction(std::optional<core::Value> const& data, std::function<void(core::Value const&)> const& answer)
+{
+    if (!data || !data->isDictionary()) {
+        KDDebug::log(data && data->isArray() ? "Received an array" : "Received string or invalid data");
+        answer(core::Value("Callback from handleAction native!"));
+        return;
+    }
+    KDDebug::log("Received a dictionary");
+    auto protector = shared_from_this();
+    switch (getActionType(*data)) {
+    case KDWebActionTypeClose:
+        answer(core::Value("Response from closeAction"));
+        return closeAction(*data);
+    case KDWebActionTypeEvent:
+        answer(core::Value("Response from eventAction"));
+        return eventAction(*data);
+    case KDWebActionTypeLink:
+        answer(core::Value("Response from linkAction"));
+        return urlExternalAction(*data);
+    case KDWebActionTypeStore:
+        answer(core::Value("Response from storeAction"));
+        return openStoreAction(*data);
+    case KDWebActionTypeVideo:
+        answer(core::Value("Response from videoAction"));
+        return videoAction(*data);
+    case KDWebActionTypeInvalid:
+    case KDWebActionTypeMissing:
+        answer(core::Value("Invalid action"));
+        KDDebug::log("Invalid action");
+        return;
+    }
+}
+
+KDWebActionType KDWebViewBridge::getActionType(core::Value const& data)
+{
+    if (!JSONObject(data, "action"))
+        return KDWebActionTypeMissing;
+    core::Value const* action = data.find("action");
+    if (!action->isText())
+        return KDWebActionTypeInvalid;
+    std::string const& text = *action->text();
+    if (text == "closeAction")
+        return KDWebActionTypeClose;
+    if (text == "linkAction")
+        return KDWebActionTypeLink;
+    if (text == "eventAction")
+        return KDWebActionTypeEvent;
+    if (text == "storeAction")
+        return KDWebActionTypeStore;
+    if (text == "videoAction")
+        return KDWebActionTypeVideo;
+    return KDWebActionTypeInvalid;
+}
+
+bool KDWebViewBridge::JSONObject(core::Value const& object, std::string_view hasKey)
+{
+    return object.find(hasKey) != nullptr;
+}
+
+void KDWebViewBridge::closeAction(core::Value const& data)
+{
+    eventAction(data);
+    if (auto delegate = this->delegate())
+        delegate->closeWebView();
+}
+
+void KDWebViewBridge::eventAction(core::Value const& data)
+{
+    if (JSONObject(data, "analytics")) {
+        core::Value const& analytics = *data.find("analytics");
+        if (!analytics.isDictionary()) {
+            KDDebug::log("The analytics data were received in form of " + kindOf(analytics));
+        } else if (JSONObject(analytics, "event_name")) {
+            core::Value const& name = *analytics.find("event_name");
+            KDDebug::log("Tracking " + describe(name) + "...");
+            if (JSONObject(analytics, "event_properties")) {
+                core::Value const& properties = *analytics.find("event_properties");
+                if (!properties.isDictionary())
+                    KDDebug::log("Invalid JSON format for event properties.");
+                else if (name.isText())
+                    KDAnalytics::sharedInstance()->trackEvent(*name.text(), *properties.dictionary());
+            } else if (name.isText()) {
+                KDAnalytics::sharedInstance()->trackEvent(*name.text());
+            }
+        }
+    }
+    saveWebClientPreferences(data);
+}
+
+void KDWebViewBridge::urlExternalAction(core::Value const& data)
+{
+    eventAction(data);
+    if (auto address = addressIn(data.find("web_url")))
+        openExternalUrl(*address);
+}
+
+void KDWebViewBridge::openStoreAction(core::Value const& data)
+{
+    eventAction(data);
+    if (JSONObject(data, "store_url")) {
+        if (auto address = addressIn(data.find("store_url")))
+            openExternalUrl(*address);
+    } else if (auto address = addressIn(data.find("web_url"))) {
+        openExternalUrl(*address);
+    }
+}
+
+void KDWebViewBridge::videoAction(core::Value const& data)
+{
+    eventAction(data);
+}
+
+void KDWebViewBridge::openExternalUrl(std::string const& address)
+{
+    // Only web addresses leave the app (the application refuses the rest with a log line).
+    ui::Application::shared().openURL(address);
+}
+
+void KDWebViewBridge::saveWebClientPreferences(core::Value const& data)
+{
+    KDDebug::log("Checking for web client preferences...");
+    if (!JSONObject(data, "save_to_preferences"))
+        return;
+    core::Value const& received = *data.find("save_to_preferences");
+    if (!received.isDictionary()) {
+        KDDebug::log("Invalid JSON format for server preferences. Expected type: json dictionary");
+        return;
+    }
+    KDDebug::log("The server preferences were received properly.");
+    KDDebug::log("deserializing the nsuserdefault for web client preferences.");
+    auto storedText = getPreferences();
+    auto stored = KDUtils::kd_deserializeMessageJSON(storedText && !storedText->empty() ? std::optional<std::string_view>(*storedText) : std::nullopt);
+    KDDebug::log("deserializing the newly recieved web client preferences.");
+
+    core::Value::Dictionary merged;
+    KDDebug::log("Adding the current preferences to the merging dictionary");
+    if (stored && stored->isDictionary())
+        merged = *stored->dictionary();
+    KDDebug::log("Adding the newly recieved preferences to the merging dictionary");
+    for (auto const& [key, value] : *received.dictionary())
+        merged[key] = value;
+
+    KDDebug::log("Serializing the merged dictionary");
+    auto text = KDUtils::kd_serializeMessageJSON(core::Value(merged));
+    if (!text) {
+        core::Log::system("page preferences could not be written as JSON; nothing stored");
+        return;
+    }
+    KDDebug::log("The merged dictionary in json:\n" + *text);
+    gchar* encoded = g_base64_encode(reinterpret_cast<guchar const*>(text->data()), text->size());
+    std::string base64(encoded);
+    g_free(encoded);
+    KDDebug::log("The merged dictionary encoded to base64:\n" + base64);
+    KDDebug::log(std::string("Saving the merged dictionary result to NSUserDefault with the key: ") + kPreferencesKey);
+    core::UserDefaults::standard().setString(kPreferencesKey, base64);
+    KDDebug::log("Server preferences were successfully stored");
+}
+
+std::optional<std::string> KDWebViewBridge::getPreferences(std::optional<core::Value> const&)
+{
+    auto stored = core::UserDefaults::standard().objectForKey(kPreferencesKey);
+    if (!stored || (stored->isText() && stored->text()->empty()))
+        return std::string();
+    if (!stored->isText())
+        return std::nullopt;
+    KDDebug::log("Base64: " + *stored->text());
+    auto decoded = decodeBase64(*stored->text());
+    KDDebug::log("Decoded:\n" + decoded.value_or("(null)"));
+    return decoded;
+}
