@@ -191,18 +191,7 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
     gtk_snapshot_append_color(snapshot, &black, &all);
     if (!m_tree)
         return;
-    Letterbox box = Letterbox::fit(m_tree->size(), width, height);
-    if (box.scale <= 0)
-        return;
-    gtk_snapshot_save(snapshot);
-    graphene_point_t offset = GRAPHENE_POINT_INIT(float(box.offsetX), float(box.offsetY));
-    gtk_snapshot_translate(snapshot, &offset);
-    gtk_snapshot_scale(snapshot, float(box.scale), float(box.scale));
-    graphene_rect_t screen = GRAPHENE_RECT_INIT(0, 0, float(m_tree->size().width), float(m_tree->size().height));
-    gtk_snapshot_push_clip(snapshot, &screen);
-    SnapshotBuilder::append(snapshot, *m_tree, m_textures);
-    gtk_snapshot_pop(snapshot);
-    gtk_snapshot_restore(snapshot);
+    SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height);
     m_textures.prune();
 }
 

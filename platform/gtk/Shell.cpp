@@ -2,6 +2,7 @@
 
 #include "gtk/MovieBackend.h"
 #include "gtk/ShellWindow.h"
+#include "gtk/WebWidgetHost.h"
 #include "gtk/UrlLauncher.h"
 
 #include "ui/Application.h"
@@ -48,6 +49,7 @@ int Shell::run()
         auto* self = static_cast<Shell*>(data);
         ui::Application::shared().terminate();
         MovieBackend::uninstall();
+        WebWidgetHost::uninstall();
         self->m_window.reset();
     }),
         this);
@@ -68,6 +70,8 @@ void Shell::activate(GtkApplication* application)
     m_window = std::make_unique<ShellWindow>(application);
     // Movies play in the window from the first player on (the intro is made during launch).
     MovieBackend::install(*m_window);
+    // Web pages show in the window too; the engine itself starts only with the first page.
+    WebWidgetHost::install(*m_window);
     gtk_window_set_title(GTK_WINDOW(m_window->window()), m_options.title.c_str());
     ui::Application::shared().setOpenURLHandler([](std::string const& address) { return UrlLauncher::open(address); });
     m_delegate = m_launch ? m_launch() : nullptr;

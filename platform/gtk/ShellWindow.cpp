@@ -122,6 +122,8 @@ ShellWindow::ShellWindow(GtkApplication* application)
     gtk_overlay_set_child(GTK_OVERLAY(m_overlay), m_canvas->widget());
     g_signal_connect(m_overlay, "get-child-position", G_CALLBACK(onChildPosition), this);
     gtk_window_set_child(GTK_WINDOW(m_window), m_overlay);
+    m_upperCanvas = std::make_unique<UpperCanvas>(*m_canvas);
+    gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_upperCanvas->widget());
     buildTiltControl();
 
     GtkEventController* keys = gtk_event_controller_key_new();
@@ -228,8 +230,8 @@ void ShellWindow::addNativeWidget(GtkWidget* widget, ui::Rect screenFrame)
     g_object_ref_sink(widget);
     m_nativeWidgets[widget] = screenFrame;
     gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), widget);
-    // Keep the tilt control above everything else.
-    gtk_widget_insert_before(widget, m_overlay, m_tiltControl);
+    // Below the upper canvas (and so below the tilt control too).
+    gtk_widget_insert_before(widget, m_overlay, m_upperCanvas->widget());
 }
 
 void ShellWindow::setNativeWidgetFrame(GtkWidget* widget, ui::Rect screenFrame)

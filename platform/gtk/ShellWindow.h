@@ -1,7 +1,8 @@
 #pragma once
 // gtkshell::ShellWindow: the app's one portrait window. A GtkOverlay holds the Canvas (the simulated
 // screen, scaled to fit and letterboxed) and, above it, native widgets placed at frames given in
-// screen points (kept in place through the letterbox when the window is resized) and the tilt control.
+// screen points (kept in place through the letterbox when the window is resized), the UpperCanvas
+// (views above the ones native widgets cover) and the tilt control.
 //
 // Keys: F11 toggles full screen. Typed text goes to the key window's sendText(); Backspace, Enter and
 // Escape to sendKey(). Without an IIO accelerometer the arrow keys tilt the device (ArrowKeyTilt) and
@@ -16,6 +17,7 @@
 #include "gtk/ArrowKeyTilt.h"
 #include "gtk/Canvas.h"
 #include "gtk/IioAccelerometer.h"
+#include "gtk/UpperCanvas.h"
 #include "gtk/WindowLifecycle.h"
 
 #include "ui/Geometry.h"
@@ -41,6 +43,8 @@ public:
 
     GtkWidget* window() const { return m_window; }
     Canvas& canvas() { return *m_canvas; }
+    // Over the native widgets: the views above the ones they cover.
+    UpperCanvas& upperCanvas() { return *m_upperCanvas; }
 
     void present();
     void toggleFullscreen();
@@ -79,6 +83,7 @@ private:
     GtkWidget* m_tiltX = nullptr;
     GtkWidget* m_tiltY = nullptr;
     std::unique_ptr<Canvas> m_canvas;
+    std::unique_ptr<UpperCanvas> m_upperCanvas;
     std::map<GtkWidget*, ui::Rect> m_nativeWidgets;
     WindowLifecycle m_lifecycle;
     ArrowKeyTilt m_arrows;

@@ -1,5 +1,6 @@
 #include "gtk/SnapshotBuilder.h"
 
+#include "gtk/Letterbox.h"
 #include "gtk/TextureCache.h"
 
 #include "ui/ActivityIndicatorView.h"
@@ -115,11 +116,14 @@ void appendActivity(GtkSnapshot* snapshot, ui::RenderNode const& node)
     cairo_destroy(cr);
 }
 
-// Appends nodes[index] and its subtree; answers the index after the subtree.
-std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, TextureCache& textures)
+// Appends nodes[index] and its subtree; answers the index after the subtree. Nodes before
+// `firstPainted` only place their subtree (transform, opacity, clip); they paint nothing themselves.
+std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, TextureCache& textures, std::size_t firstPainted)
 {
     ui::RenderNode const& node = nodes[index];
     std::size_t end = index + 1 + node.descendantCount;
+    if (end <= firstPainted)
+        return end;
     gtk_snapshot_save(snapshot);
     applyTransform(snapshot, node.toParent);
     bool group = node.opacity < 1;
@@ -129,15 +133,17 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
         graphene_rect_t clip = toGraphene(node.bounds);
         gtk_snapshot_push_clip(snapshot, &clip);
     }
-    appendBackground(snapshot, node, textures);
-    if (node.image)
-        appendImage(snapshot, node, textures);
-    if (node.text)
-        appendText(snapshot, node);
-    if (node.activity.present)
-        appendActivity(snapshot, node);
+    if (index >= firstPainted) {
+        appendBackground(snapshot, node, textures);
+        if (node.image)
+            appendImage(snapshot, node, textures);
+        if (node.text)
+            appendText(snapshot, node);
+        if (node.activity.present)
+            appendActivity(snapshot, node);
+    }
     for (std::size_t child = index + 1; child < end;)
-        child = appendNode(snapshot, nodes, child, textures);
+        child = appendNode(snapshot, nodes, child, textures, firstPainted);
     if (node.clipsToBounds)
         gtk_snapshot_pop(snapshot);
     if (group)
@@ -148,7 +154,7 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
 
 } // namespace
 
-void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures)
+void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted)
 {
     ensureNodeTypes();
     auto const& nodes = tree.nodes();
@@ -157,7 +163,24 @@ void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, 
     gtk_snapshot_save(snapshot);
     // The root's own placement: its bounds origin at the screen's corner.
     applyTransform(snapshot, nodes.front().toScreen);
-    appendNode(snapshot, nodes, 0, textures);
+    appendNode(snapshot, nodes, 0, textures, firstPainted);
+    gtk_snapshot_restore(snapshot);
+}
+
+void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
+    std::size_t firstPainted)
+{
+    Letterbox box = Letterbox::fit(tree.size(), width, height);
+    if (box.scale <= 0)
+        return;
+    gtk_snapshot_save(snapshot);
+    graphene_point_t offset = GRAPHENE_POINT_INIT(float(box.offsetX), float(box.offsetY));
+    gtk_snapshot_translate(snapshot, &offset);
+    gtk_snapshot_scale(snapshot, float(box.scale), float(box.scale));
+    graphene_rect_t screen = GRAPHENE_RECT_INIT(0, 0, float(tree.size().width), float(tree.size().height));
+    gtk_snapshot_push_clip(snapshot, &screen);
+    append(snapshot, tree, textures, firstPainted);
+    gtk_snapshot_pop(snapshot);
     gtk_snapshot_restore(snapshot);
 }
 

@@ -3,5 +3,6 @@
 extern "C" char const* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:libpangoft2-1.0.so\n";
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libjavascriptcoregtk-6.0.so\n"; // the web engine's script runtime keeps its tables too
 }
