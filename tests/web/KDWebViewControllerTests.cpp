@@ -225,6 +225,8 @@ TEST_F(KitPage, EveryHandlerAnswersAsThePageExpects)
         { "overlayDidAppear", "null", "true" },
         { "overlayDidDisappear", "null", "true" },
         { "homeButtonIsAvailable", "null", "true" },
+        { "loadUrl", "42", "Response from loadUrl" },
+        { "loadUrl", "'not an address'", "Response from loadUrl" },
         { "loadUrlExternal", "'https://www.example.com/out'", "Response from loadUrlExternal" },
         { "loadUrlExternal", "'mailto:someone@example.com'", "Response from loadUrlExternal" },
         { "loadUrlExternal", "42", "Response from loadUrlExternal" },
@@ -359,7 +361,9 @@ TEST_F(KitPage, ALoadUrlCallLoadsTheAddressUnchangedAndPaintsAgain)
     servePage("/second", screenPage("background-color: rgb(0, 255, 0)"));
     openScreen("page");
     waitForBridge();
-    EXPECT_EQ(callFromPage("loadUrl", "'" + server->address("second?y=2") + "'"), core::Value("Response from loadUrl"));
+    // The answer races the new page (which replaces the page that waits for it): only the load is checked.
+    evaluate(*screen->webView(), "call('loadUrl', '" + server->address("second?y=2") + "')");
+    ASSERT_TRUE(spinUntil([&] { return screen->webView()->url() == server->address("second?y=2"); }));
     ASSERT_TRUE(spinUntil([&] { return sameColour(screen->view()->backgroundColor(), ui::Color::rgba(0, 1, 0, 1)); }));
     EXPECT_EQ(screen->webView()->url(), server->address("second?y=2"));
 }
