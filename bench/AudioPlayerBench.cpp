@@ -53,7 +53,7 @@ void BM_MakePlayerFromCachedData(benchmark::State& state)
     core::RunLoop loop;
     AudioEngine::shared().configure(AudioEngineMode::Recording, loop);
     auto data = media::testing::makeTone(media::testing::mp3Format, 44100);
-    DecodedSound::decode(data);
+    (void)DecodedSound::decode(data);
     for (auto _ : state)
         benchmark::DoNotOptimize(AudioPlayer::make(data, "tone.mp3"));
 }
@@ -89,19 +89,19 @@ void BM_PlayToFirstMixedBuffer(benchmark::State& state)
     for (auto _ : state) {
         heardAt = 0;
         auto const start = Clock::now();
-        made.player->play();
+        (*made)->play();
         Clock::rep at = 0;
         while ((at = heardAt.load()) == 0)
             std::this_thread::yield();
         state.SetIterationTime(std::chrono::duration<double>(Clock::duration(at) - start.time_since_epoch()).count());
-        made.player->stop();
+        (*made)->stop();
         loop.runPending();
         // Let buffers mixed before the stop drain, then start at a random phase against the device's
         // buffer clock, as a tap would.
         std::this_thread::sleep_for(std::chrono::microseconds(30000 + std::rand() % 12000));
     }
     Mix_SetPostMix(nullptr, nullptr);
-    made = {};
+    made = core::Error {};
     AudioEngine::shared().close();
 }
 BENCHMARK(BM_PlayToFirstMixedBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

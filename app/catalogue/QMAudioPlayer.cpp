@@ -13,9 +13,9 @@ SoundContext SoundContext::make()
 QMAudioPlayer::MakeResult QMAudioPlayer::make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name)
 {
     auto decoded = media::DecodedSound::decode(data);
-    if (!decoded.sound)
-        return { nullptr, name + ": " + decoded.error };
-    return { std::shared_ptr<QMAudioPlayer>(new QMAudioPlayer(std::move(decoded.sound), std::move(name))), {} };
+    if (!decoded)
+        return core::Error { name + ": " + decoded.error() };
+    return std::shared_ptr<QMAudioPlayer>(new QMAudioPlayer(std::move(*decoded), std::move(name)));
 }
 
 QMAudioPlayer::QMAudioPlayer(std::shared_ptr<media::DecodedSound const> sound, std::string name)

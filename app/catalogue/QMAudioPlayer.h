@@ -25,11 +25,8 @@ struct SoundContext {
 
 class QMAudioPlayer final : public media::AudioPlayer {
 public:
-    struct MakeResult {
-        std::shared_ptr<QMAudioPlayer> player;
-        std::string error;
-    };
-    // A player of the file data, or the reason there is none.
+    using MakeResult = core::Result<std::shared_ptr<QMAudioPlayer>>;
+    // A player of the file data, or the reason there is none (which names the sound).
     static MakeResult make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name);
 
     SoundContext context() const { return m_context; }

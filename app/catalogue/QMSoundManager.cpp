@@ -52,13 +52,14 @@ void QMSoundManager::playSoundEffect(std::string const& name, SoundContext conte
 void QMSoundManager::playSoundEffect(std::string const& name, bool loop, SoundContext context)
 {
     auto made = makePlayer(name, loop, context);
-    if (!made.player)
+    if (!made)
         return;
-    made.player->setDelegate(weakAs<QMSoundManager>());
+    auto player = *made;
+    player->setDelegate(weakAs<QMSoundManager>());
     if (soundEffectsMuted())
         return;
-    m_soundPlayers.push_back(made.player);
-    made.player->play();
+    m_soundPlayers.push_back(player);
+    player->play();
 }
 
 void QMSoundManager::playRandomSoundEffectForCategory(std::string_view category)
@@ -119,9 +120,9 @@ void QMSoundManager::playSoundEffect(std::string const& name, bool loop, SoundCo
     if (auto old = std::exchange(m_musicPlayer, nullptr))
         old->stop();
     auto made = makePlayer(name, loop, context);
-    if (!made.player || backgroundMusicMuted())
+    if (!made || backgroundMusicMuted())
         return; // unmuting later does not start it
-    m_musicPlayer = made.player;
+    m_musicPlayer = *made;
     m_musicPlayer->setVolume(musicVolume);
     m_musicStart = m_loop.after(musicStartDelay, [player = std::weak_ptr(m_musicPlayer)] {
         if (auto strong = player.lock())
@@ -159,8 +160,10 @@ void QMSoundManager::preloadSoundEffect(std::string const& name)
     auto data = soundEffectWithFilename(name);
     if (!data)
         return;
-    if (auto made = QMAudioPlayer::make(std::move(data), name); made.player)
-        made.player->prepareToPlay();
+    if (auto made = QMAudioPlayer::make(std::move(data), name))
+        (*made)->prepareToPlay();
+    else
+        core::Log::system("Sound " + made.error() + "; it is not played");
 }
 
 void QMSoundManager::preloadAllSoundEffects()
@@ -196,13 +199,16 @@ QMAudioPlayer::MakeResult QMSoundManager::makePlayer(std::string const& name, bo
 {
     auto data = soundEffectWithFilename(name);
     if (!data)
-        return {};
+        return core::Error { name + ": no sound data" };
     auto made = QMAudioPlayer::make(std::move(data), name);
-    if (made.player) {
-        made.player->setVolume(float(m_catalogue.volumeForSoundEffect(name)));
-        made.player->setContext(context);
-        made.player->setNumberOfLoops(loop ? -1 : 0);
+    if (!made) {
+        core::Log::system("Sound " + made.error() + "; it is not played");
+        return made;
     }
+    auto const& player = *made;
+    player->setVolume(float(m_catalogue.volumeForSoundEffect(name)));
+    player->setContext(context);
+    player->setNumberOfLoops(loop ? -1 : 0);
     return made;
 }
 

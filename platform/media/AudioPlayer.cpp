@@ -9,12 +9,12 @@
 
 namespace media {
 
-AudioPlayer::MakeResult AudioPlayer::make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name)
+core::Result<std::shared_ptr<AudioPlayer>> AudioPlayer::make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name)
 {
     auto decoded = DecodedSound::decode(data);
-    if (!decoded.sound)
-        return { nullptr, name + ": " + decoded.error };
-    return { std::shared_ptr<AudioPlayer>(new AudioPlayer(std::move(decoded.sound), std::move(name))), {} };
+    if (!decoded)
+        return core::Error { name + ": " + decoded.error() };
+    return std::shared_ptr<AudioPlayer>(new AudioPlayer(std::move(*decoded), std::move(name)));
 }
 
 AudioPlayer::AudioPlayer(std::shared_ptr<DecodedSound const> sound, std::string name)

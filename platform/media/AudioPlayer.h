@@ -12,6 +12,7 @@
 
 #include "core/Clock.h"
 #include "core/Object.h"
+#include "core/Result.h"
 #include "core/ScheduledCall.h"
 #include "media/AudioEvent.h"
 #include "media/AudioPlayerDelegate.h"
@@ -33,14 +34,9 @@ class DecodedSound;
 
 class AudioPlayer : public core::Object {
 public:
-    // A player, or the reason there is none (data that cannot be decoded).
-    struct MakeResult {
-        std::shared_ptr<AudioPlayer> player;
-        std::string error;
-    };
-
     // `name` identifies the sound in traces (the file name). Decoding happens here, once per data object.
-    static MakeResult make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name);
+    // A player, or the reason there is none (data that cannot be decoded), which names the sound.
+    static core::Result<std::shared_ptr<AudioPlayer>> make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name);
     ~AudioPlayer() override;
 
     std::string const& name() const { return m_name; }

@@ -75,7 +75,7 @@ core::Duration framesToDuration(std::int64_t frames, int rate)
 
 DecodedSound::Result failure(std::string text)
 {
-    return { nullptr, std::move(text) };
+    return core::Error { std::move(text) };
 }
 
 // Converts interleaved 16-bit samples to the mixer's rate and channel count. SDL's resampler holds
@@ -124,7 +124,7 @@ bool convert(std::vector<std::int16_t>& samples, int channels, int rate)
 
 struct CacheEntry {
     std::weak_ptr<std::vector<std::uint8_t> const> data;
-    DecodedSound::Result result;
+    DecodedSound::Result result = core::Error {};
 };
 
 std::mutex& cacheLock()
@@ -187,7 +187,7 @@ DecodedSound::Result DecodedSound::decodeUncached(std::span<std::uint8_t const> 
         return failure("the sound data could not be decoded");
     if (!convert(samples, info.channels, info.samplerate))
         return failure(std::string("the sound could not be converted: ") + SDL_GetError());
-    return { std::make_shared<DecodedSound const>(std::move(samples), frames, info.samplerate), {} };
+    return std::make_shared<DecodedSound const>(std::move(samples), frames, info.samplerate);
 }
 
 DecodedSound::Result DecodedSound::decode(std::shared_ptr<std::vector<std::uint8_t> const> const& data)

@@ -8,6 +8,7 @@
 // keeps file data by name and makes a new player for every play, decodes each file once.
 
 #include "core/Clock.h"
+#include "core/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,7 @@ public:
     static constexpr int channelCount = 2;
 
     // A sound, or the reason there is none.
-    struct Result {
-        std::shared_ptr<DecodedSound const> sound;
-        std::string error;
-    };
+    using Result = core::Result<std::shared_ptr<DecodedSound const>>;
 
     // Decodes `data`, or answers what was decoded (or refused) for this same data object before.
     static Result decode(std::shared_ptr<std::vector<std::uint8_t> const> const& data);

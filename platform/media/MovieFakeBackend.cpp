@@ -2,6 +2,8 @@
 
 #include "media/MovieHeader.h"
 
+#include "core/Log.h"
+
 namespace media {
 
 namespace {
@@ -9,7 +11,11 @@ namespace {
 std::optional<core::Duration> lengthOf(std::filesystem::path const& file)
 {
     auto header = MovieHeader::readFile(file);
-    return header ? header->length() : std::nullopt;
+    if (!header) {
+        core::Log::system("Movie " + file.string() + " has no readable length (" + header.error() + "); it plays until it is stopped");
+        return std::nullopt;
+    }
+    return header->length();
 }
 
 } // namespace

@@ -68,49 +68,52 @@ struct Box {
     std::uint64_t payloadSize = 0;
 };
 
-// The first box of `type` among the boxes that fill [begin, end). Nothing when there is none, or when
-// a box before it is malformed (its size runs outside the container): what follows cannot be trusted.
-std::optional<Box> findBox(ByteSource& source, std::uint64_t begin, std::uint64_t end, char const (&type)[5])
+// The first box of `type` among the boxes that fill [begin, end). A failure when there is none, or
+// when a box before it is malformed (its size runs outside the container): what follows cannot be
+// trusted.
+core::Result<Box> findBox(ByteSource& source, std::uint64_t begin, std::uint64_t end, char const (&type)[5])
 {
     std::uint64_t offset = begin;
     while (offset < end && end - offset >= 8) {
         std::array<std::uint8_t, 16> header {};
         if (!source.read(offset, 8, header.data()))
-            return std::nullopt;
+            return core::Error { "cannot read the box at byte " + std::to_string(offset) };
         std::uint64_t size = bigEndian32(header.data());
         std::uint64_t headerSize = 8;
         if (size == 1) { // a 64-bit size follows the type
             if (end - offset < 16 || !source.read(offset + 8, 8, header.data() + 8))
-                return std::nullopt;
+                return core::Error { "a box cut short at byte " + std::to_string(offset) };
             size = bigEndian64(header.data() + 8);
             headerSize = 16;
         } else if (size == 0) { // the box runs to the end of its container
             size = end - offset;
         }
         if (size < headerSize || size > end - offset)
-            return std::nullopt;
+            return core::Error { "a box at byte " + std::to_string(offset) + " runs outside its container" };
         if (std::memcmp(header.data() + 4, type, 4) == 0)
             return Box { offset + headerSize, size - headerSize };
         offset += size; // size >= 8, so the walk always moves on
     }
-    return std::nullopt;
+    return core::Error { std::string("no '") + type + "' box" };
 }
 
-std::optional<MovieHeader> readHeader(ByteSource& source)
+core::Result<MovieHeader> readHeader(ByteSource& source)
 {
     auto moov = findBox(source, 0, source.size(), "moov");
     if (!moov)
-        return std::nullopt;
+        return core::Error { moov.error() };
     auto mvhd = findBox(source, moov->payloadOffset, moov->payloadOffset + moov->payloadSize, "mvhd");
     if (!mvhd)
-        return std::nullopt;
+        return core::Error { mvhd.error() };
     // version (1), flags (3); then creation and modification times, time scale, duration.
     std::array<std::uint8_t, 32> body {};
     if (mvhd->payloadSize < 4 || !source.read(mvhd->payloadOffset, 4, body.data()))
-        return std::nullopt;
-    std::size_t const needed = body[0] == 0 ? 20 : body[0] == 1 ? 32 : 0;
-    if (needed == 0 || mvhd->payloadSize < needed || !source.read(mvhd->payloadOffset, needed, body.data()))
-        return std::nullopt;
+        return core::Error { "a movie header cut short" };
+    if (body[0] > 1)
+        return core::Error { "a movie header of unknown version " + std::to_string(body[0]) };
+    std::size_t const needed = body[0] == 0 ? 20 : 32;
+    if (mvhd->payloadSize < needed || !source.read(mvhd->payloadOffset, needed, body.data()))
+        return core::Error { "a movie header cut short" };
     MovieHeader header;
     if (body[0] == 0) {
         header.timeScale = bigEndian32(body.data() + 12);
@@ -121,29 +124,33 @@ std::optional<MovieHeader> readHeader(ByteSource& source)
         header.duration = bigEndian64(body.data() + 24);
     }
     if (header.timeScale == 0)
-        return std::nullopt;
+        return core::Error { "a movie header with a time scale of 0" };
     return header;
 }
 
 } // namespace
 
-std::optional<MovieHeader> MovieHeader::read(std::span<std::uint8_t const> bytes)
+core::Result<MovieHeader> MovieHeader::read(std::span<std::uint8_t const> bytes)
 {
     SpanSource source(bytes);
     return readHeader(source);
 }
 
-std::optional<MovieHeader> MovieHeader::readFile(std::filesystem::path const& file)
+core::Result<MovieHeader> MovieHeader::readFile(std::filesystem::path const& file)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
+    auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status))
+        return core::Error { "no such file" };
+    if (!std::filesystem::is_regular_file(status))
+        return core::Error { std::filesystem::is_directory(status) ? "a folder, not a file" : "not a regular file" };
     auto size = std::filesystem::file_size(file, error);
     if (error)
-        return std::nullopt;
+        return core::Error { "cannot be read: " + error.message() };
+    // Reads go through istream::read, which reports a read error in its state and never throws.
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
-        return std::nullopt;
+        return core::Error { "cannot be opened" };
     FileSource source(stream, size);
     return readHeader(source);
 }

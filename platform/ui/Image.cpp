@@ -1,5 +1,7 @@
 #include "ui/Image.h"
 
+#include "core/Log.h"
+
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -83,9 +85,17 @@ std::shared_ptr<Image const> Image::fromFile(std::filesystem::path const& path, 
 {
     GError* error = nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    bool const missing = error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT;
+    // A missing file is a normal answer (lookups try several names); a file that is there and cannot
+    // be used is reported.
+    if (error && !missing)
+        core::Log::system("Picture " + path.string() + " is not used: " + error->message);
     if (error)
         g_error_free(error);
+    bool const decoded = pixbuf != nullptr;
     auto image = fromPixbuf(pixbuf, scale > 0 ? scale : scaleFromFileName(path));
+    if (decoded && !image)
+        core::Log::system("Picture " + path.string() + " is not used: not an 8-bit RGB picture of a size that can be drawn");
     // Every image is made as a non-const object (adoptSurface); it is named before anyone else holds it.
     if (image)
         std::const_pointer_cast<Image>(image)->m_name = path.filename().string();

@@ -23,7 +23,8 @@ namespace ui {
 
 class Image {
 public:
-    // A picture from a file; nothing when the file is missing or not a picture. With scale 0 the scale
+    // A picture from a file; nothing when the file is missing or not a picture (which is one system log
+    // line with the reason, as is a picture that cannot be drawn). With scale 0 the scale
     // comes from the file name: "name@2x.png" is 2, "name@3x.png" 3, anything else 1.
     static std::shared_ptr<Image const> fromFile(std::filesystem::path const& path, double scale = 0);
     // A picture from encoded bytes (PNG, JPEG, ... as gdk-pixbuf reads them); nothing for bad data.

@@ -189,14 +189,16 @@ InterfaceLoader::Result InterfaceLoader::load(core::Bundle const& bundle, std::s
     if (!text)
         text = bundle.readFile(std::string(name) + ".json");
     if (!text)
-        return Result::failure("cannot read " + path->string());
+        return Result::failure("cannot read " + path->string() + ": " + text.error());
     return loadText(*text, bundle, owner);
 }
 
 InterfaceLoader::Result InterfaceLoader::loadText(std::string_view json, core::Bundle const& bundle, std::shared_ptr<core::Object> const& owner)
 {
     auto document = core::Json::parse(json);
-    if (!document || !document->isDictionary())
+    if (!document)
+        return Result::failure("not a JSON object: " + document.error());
+    if (!document->isDictionary())
         return Result::failure("not a JSON object");
     InterfaceLoader loader(bundle, owner);
     return loader.run(*document);

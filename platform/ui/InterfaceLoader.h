@@ -52,6 +52,7 @@
 #include "ui/Geometry.h"
 
 #include "core/Object.h"
+#include "core/Result.h"
 #include "core/Value.h"
 
 #include <functional>
@@ -60,7 +61,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace core {
@@ -105,19 +105,8 @@ public:
         std::vector<std::shared_ptr<View>> topLevelViews;
         std::vector<std::shared_ptr<core::Object>> topLevelObjects;
     };
-    class Result {
-    public:
-        Result(Loaded loaded) : m_value(std::move(loaded)) {}
-        static Result failure(std::string message) { return Result(std::move(message), 0); }
-        explicit operator bool() const { return m_value.index() == 0; }
-        Loaded const* operator->() const { return &std::get<0>(m_value); }
-        Loaded const& operator*() const { return std::get<0>(m_value); }
-        std::string const& error() const { return std::get<1>(m_value); }
-
-    private:
-        Result(std::string message, int) : m_value(std::move(message)) {}
-        std::variant<Loaded, std::string> m_value;
-    };
+    // The loaded objects, or the message of the first error.
+    using Result = core::Result<Loaded>;
 
     // Registers (or replaces) a class by name, process-wide.
     static void registerClass(std::string name, Factory factory);

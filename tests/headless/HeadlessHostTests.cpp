@@ -160,8 +160,8 @@ TEST_F(HeadlessHostTest, SoundsRequestsAndAnalyticsEventsBecomeTraceLines)
 {
     launchDemo();
     auto made = media::AudioPlayer::make(media::testing::makeWavSeconds(0.5), "pour.wav");
-    ASSERT_TRUE(made.player);
-    made.player->play();
+    ASSERT_TRUE(made);
+    (*made)->play();
     host.advance(core::seconds(1));
 
     net::HttpClient client("http://127.0.0.1:9/api/");

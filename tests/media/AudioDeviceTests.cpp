@@ -51,10 +51,10 @@ protected:
     std::shared_ptr<AudioPlayer> player(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name)
     {
         auto made = AudioPlayer::make(std::move(data), std::move(name));
-        EXPECT_TRUE(made.player) << made.error;
-        if (made.player)
-            made.player->setDelegate(endings);
-        return made.player;
+        EXPECT_TRUE(made) << made.error();
+        if (made)
+            (*made)->setDelegate(endings);
+        return made.value_or(nullptr);
     }
 
     // Turns the loop on the real clock until `done` or the timeout.
@@ -223,12 +223,12 @@ TEST(SilentAudioPlayer, WithoutAnyDeviceStillCompletesOnTheLoopsClock)
     AudioEngine::shared().configure(AudioEngineMode::Device, loop);
     {
         auto made = AudioPlayer::make(media::testing::makeWavSeconds(0.5), "silent");
-        ASSERT_TRUE(made.player);
+        ASSERT_TRUE(made);
         auto endings = std::make_shared<Endings>();
-        made.player->setDelegate(endings);
-        EXPECT_TRUE(made.player->prepareToPlay());
+        (*made)->setDelegate(endings);
+        EXPECT_TRUE((*made)->prepareToPlay());
         EXPECT_FALSE(AudioEngine::shared().isOpen());
-        made.player->play();
+        (*made)->play();
         driver.advance(seconds(0.49));
         EXPECT_TRUE(endings->list.empty());
         driver.advance(seconds(0.02));

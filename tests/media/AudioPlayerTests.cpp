@@ -54,10 +54,10 @@ protected:
     std::shared_ptr<AudioPlayer> player(double lengthSeconds, std::string name = "tone.wav")
     {
         auto made = AudioPlayer::make(media::testing::makeWavSeconds(lengthSeconds), std::move(name));
-        EXPECT_TRUE(made.player) << made.error;
-        if (made.player)
-            made.player->setDelegate(trace);
-        return made.player;
+        EXPECT_TRUE(made) << made.error();
+        if (made)
+            (*made)->setDelegate(trace);
+        return made.value_or(nullptr);
     }
 
     core::RunLoop loop;

@@ -33,14 +33,14 @@ TEST_P(DecodedSoundFormats, DecodeToMixerFormatWithTheFilesDuration)
     ASSERT_TRUE(data);
 
     auto result = DecodedSound::decode(data);
-    ASSERT_TRUE(result.sound) << result.error;
-    EXPECT_NEAR(core::toSeconds(result.sound->duration()), 0.5, c.toleranceSeconds);
-    EXPECT_NEAR(double(result.sound->frameCount()) / DecodedSound::sampleRate, 0.5, c.toleranceSeconds + 0.002);
-    EXPECT_EQ(result.sound->samples().size() % DecodedSound::channelCount, 0u);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_NEAR(core::toSeconds((*result)->duration()), 0.5, c.toleranceSeconds);
+    EXPECT_NEAR(double((*result)->frameCount()) / DecodedSound::sampleRate, 0.5, c.toleranceSeconds + 0.002);
+    EXPECT_EQ((*result)->samples().size() % DecodedSound::channelCount, 0u);
     // The tone is there, in both output channels.
     int peakLeft = 0;
     int peakRight = 0;
-    auto const& samples = result.sound->samples();
+    auto const& samples = (*result)->samples();
     for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
         peakLeft = std::max(peakLeft, std::abs(int(samples[i])));
         peakRight = std::max(peakRight, std::abs(int(samples[i + 1])));
@@ -79,10 +79,10 @@ TEST(DecodedSound, RefusesDataThatIsNotSoundWithAnError)
     bad.push_back(manyChannels);
     for (auto& bytes : bad) {
         auto result = DecodedSound::decode(std::make_shared<std::vector<std::uint8_t> const>(bytes));
-        EXPECT_FALSE(result.sound) << bytes.size() << " bytes";
-        EXPECT_FALSE(result.error.empty()) << bytes.size() << " bytes";
+        EXPECT_FALSE(result) << bytes.size() << " bytes";
+        EXPECT_FALSE(result.error().empty()) << bytes.size() << " bytes";
     }
-    EXPECT_FALSE(DecodedSound::decode(nullptr).sound);
+    EXPECT_FALSE(DecodedSound::decode(nullptr));
 }
 
 TEST(DecodedSound, SurvivesCutAndCorruptedFilesOfEveryFormat)
@@ -99,14 +99,14 @@ TEST(DecodedSound, SurvivesCutAndCorruptedFilesOfEveryFormat)
             if (cut >= size)
                 continue;
             auto result = DecodedSound::decodeUncached(std::span(whole->data(), cut));
-            EXPECT_TRUE(result.sound || !result.error.empty()) << std::hex << format << " cut at " << cut;
+            EXPECT_TRUE(result || !result.error().empty()) << std::hex << format << " cut at " << cut;
         }
         // Every 7th byte of the first kilobyte flipped.
         auto damaged = *whole;
         for (std::size_t i = 0; i < std::min<std::size_t>(1024, damaged.size()); i += 7)
             damaged[i] ^= 0xff;
         auto result = DecodedSound::decodeUncached(damaged);
-        EXPECT_TRUE(result.sound || !result.error.empty()) << std::hex << format << " damaged";
+        EXPECT_TRUE(result || !result.error().empty()) << std::hex << format << " damaged";
     }
 }
 
@@ -115,27 +115,27 @@ TEST(DecodedSound, DecodesOneDataObjectOnce)
     auto data = makeTone(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4410);
     auto first = DecodedSound::decode(data);
     auto second = DecodedSound::decode(data);
-    ASSERT_TRUE(first.sound);
-    EXPECT_EQ(first.sound, second.sound);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, *second);
 
     // Equal bytes in another object are another file as far as the cache knows.
     auto copy = std::make_shared<std::vector<std::uint8_t> const>(*data);
-    EXPECT_NE(DecodedSound::decode(copy).sound, first.sound);
+    EXPECT_NE(*DecodedSound::decode(copy), *first);
 
     // The decoded samples are not kept for data that is gone (they go at the next decode).
-    std::weak_ptr<DecodedSound const> weak = first.sound;
+    std::weak_ptr<DecodedSound const> weak = *first;
     data.reset();
-    first = {};
-    second = {};
-    DecodedSound::decode(copy);
+    first = core::Error {};
+    second = core::Error {};
+    (void)DecodedSound::decode(copy);
     EXPECT_TRUE(weak.expired());
 }
 
 TEST(AudioPlayerMake, AnswersAnErrorNamingTheSoundForBadData)
 {
     auto result = AudioPlayer::make(std::make_shared<std::vector<std::uint8_t> const>(64, 0), "broken.caf");
-    EXPECT_FALSE(result.player);
-    EXPECT_NE(result.error.find("broken.caf"), std::string::npos) << result.error;
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error().find("broken.caf"), std::string::npos) << result.error();
 }
 
 } // namespace

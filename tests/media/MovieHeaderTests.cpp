@@ -242,3 +242,30 @@ TEST(MovieHeader, TheGeneratedIntroMovieLastsFourSeconds)
         EXPECT_NEAR(core::toSeconds(*header->length()), 4.0, 0.1) << name;
     }
 }
+
+TEST(MovieHeader, RefusalsSayWhy)
+{
+    Bytes version2 = box("moov", mvhd0(600, 2400));
+    version2[16] = 2;
+    Bytes tooLong = box("moov", mvhd0(600, 2400));
+    tooLong[11] += 1; // the header box claims a byte beyond its movie box
+    struct Case {
+        Bytes file;
+        char const* reason;
+    } const cases[] {
+        { ftyp + mdat, "no 'moov' box" },
+        { box("moov", trak), "no 'mvhd' box" },
+        { version2, "unknown version 2" },
+        { box("moov", mvhd0(0, 2400)), "time scale of 0" },
+        { tooLong, "runs outside its container" },
+        { box("moov", box("mvhd", Bytes(10, 0))), "a movie header cut short" },
+    };
+    for (auto const& c : cases) {
+        auto header = MovieHeader::read(c.file);
+        EXPECT_FALSE(header) << c.reason;
+        EXPECT_NE(header.error().find(c.reason), std::string::npos) << header.error();
+    }
+    auto folder = std::filesystem::temp_directory_path();
+    EXPECT_NE(MovieHeader::readFile(folder).error().find("a folder"), std::string::npos);
+    EXPECT_NE(MovieHeader::readFile(folder / "zorbel-no-such-movie.m4v").error().find("no such file"), std::string::npos);
+}

@@ -2,6 +2,7 @@
 
 #include "core/Bundle.h"
 #include "core/Device.h"
+#include "core/Log.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -139,6 +140,28 @@ TEST(Image, RefusesDataThatIsNoPicture)
     EXPECT_FALSE(Image::fromBytes("not a picture"));
     EXPECT_FALSE(Image::fromBytes(""));
     EXPECT_FALSE(Image::fromFile("/nonexistent/picture.png"));
+}
+
+TEST(Image, AFileThatIsThereButNoPictureIsOneSystemLine)
+{
+    auto file = std::filesystem::temp_directory_path() / ("zorbel-broken-" + std::to_string(::getpid()) + ".png");
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::fputs("\x89PNG but not really", f);
+    std::fclose(f);
+    std::vector<std::string> lines;
+    core::Log::setSystemToStandardError(false);
+    {
+        auto handle = core::Log::addSink([&](core::LogLevel level, std::string const& line) {
+            if (level == core::LogLevel::System)
+                lines.push_back(line);
+        });
+        EXPECT_FALSE(Image::fromFile(file));
+        EXPECT_FALSE(Image::fromFile("/nonexistent/picture.png")); // a lookup's miss, not worth a line
+    }
+    core::Log::setSystemToStandardError(true);
+    std::filesystem::remove(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Picture " + file.string() + " is not used: "), std::string::npos) << lines[0];
 }
 
 TEST(Image, TakesItsScaleFromTheFileName)
