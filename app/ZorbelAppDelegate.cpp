@@ -61,7 +61,7 @@ bool ZorbelAppDelegate::didFinishLaunching(core::Value const&)
         defaults.setBool(kForParentsEnabledKey, true);
         defaults.synchronize();
     }
-    defaults.setInteger(kLaunchCountKey, defaults.integerForKey(kLaunchCountKey) + 1);
+    defaults.incrementInteger(kLaunchCountKey);
 
     m_menuVC = std::make_shared<MenuViewController>();
     m_menuVC->view()->setHidden(true);

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -25,15 +25,58 @@ namespace {
 constexpr char const* kAppFolder = "zorbel";
 constexpr char const* kFileName = "defaults.plist";
 
-std::optional<std::string> readWholeFile(fs::path const& path)
+// The whole file, or the reason it cannot be read (errno: ENOENT for a file that is not there, EISDIR
+// for a folder, EACCES, EIO...). Plain system calls: nothing here throws.
+struct FileBytes {
+    std::string bytes;
+    int error = 0;
+};
+
+FileBytes readWholeFile(fs::path const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    FileBytes result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = errno;
+            break;
+        }
+        if (count == 0)
+            break;
+        result.bytes.append(buffer, std::size_t(count));
+    }
+    ::close(fd);
+    if (result.error)
+        result.bytes.clear();
+    return result;
+}
+
+// A write killed between making its temporary file and renaming it leaves "<name>.tmp-XXXXXX" behind.
+// Only files older than a minute go, so that a write of another instance of the app in progress is
+// left alone.
+void removeLeftoverTemporaryFiles(fs::path const& folder, std::string const& fileName)
+{
+    std::string const prefix = fileName + ".tmp-";
+    auto const cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        std::string name = entries->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code entryError;
+        if (!entries->is_regular_file(entryError) || entries->last_write_time(entryError) > cutoff || entryError)
+            continue;
+        fs::remove(entries->path(), entryError);
+    }
 }
 
 bool writeAll(int fd, std::string_view bytes)
@@ -235,6 +278,21 @@ void UserDefaults::setObject(std::string_view key, Value value)
     m_dirty = true;
 }
 
+std::int64_t UserDefaults::incrementInteger(std::string_view key)
+{
+    std::lock_guard guard(m_lock);
+    std::int64_t count = 0;
+    if (auto it = m_persistent.find(key); it != m_persistent.end())
+        count = it->second.integerValue(0);
+    else if (auto registered = m_registered.find(key); registered != m_registered.end())
+        count = registered->second.integerValue(0);
+    if (count < std::numeric_limits<std::int64_t>::max())
+        ++count;
+    m_persistent.insert_or_assign(std::string(key), Value(count));
+    m_dirty = true;
+    return count;
+}
+
 void UserDefaults::removeObjectForKey(std::string_view key)
 {
     std::lock_guard guard(m_lock);
@@ -270,10 +328,13 @@ bool UserDefaults::synchronizeLocked()
 {
     if (!m_dirty)
         return true;
+    if (m_unreadable)
+        return false; // the file that could not be read stays as it is; see load()
     std::string text = PropertyList::toXML(Value(m_persistent));
     fs::path folder = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
     std::error_code folderError;
     fs::create_directories(folder, folderError);
+    removeLeftoverTemporaryFiles(folder, m_file.filename().string());
 
     std::string temporary = (folder / (m_file.filename().string() + ".tmp-XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -307,11 +368,20 @@ void UserDefaults::load()
     std::error_code error;
     if (!fs::exists(fs::symlink_status(m_file, error)))
         return;
-    if (auto bytes = readWholeFile(m_file)) {
-        if (auto value = PropertyList::parse(std::string_view(*bytes)); value && value->isDictionary()) {
-            m_persistent = std::move(*value->dictionary());
-            return;
-        }
+    auto file = readWholeFile(m_file);
+    if (file.error == ENOENT)
+        return; // gone since, or a link to nothing: a first launch
+    if (file.error) {
+        // Not ours to judge: the file may be perfectly good (a permission set wrong, a disk error).
+        // Keep it as it is and never write over it in this run.
+        m_unreadable = true;
+        Log::system("User defaults file " + m_file.string() + " could not be read (" + std::strerror(file.error)
+            + "); running on defaults and leaving it untouched, so changes are not saved in this run");
+        return;
+    }
+    if (auto value = PropertyList::parse(std::string_view(file.bytes)); value && value->isDictionary()) {
+        m_persistent = std::move(*value->dictionary());
+        return;
     }
 
     // Keep the unreadable file for inspection under the first free "<name>.corrupt-<n>".
@@ -340,6 +410,7 @@ void UserDefaults::reload(std::filesystem::path file)
     m_registered.clear();
     m_persistent.clear();
     m_dirty = false;
+    m_unreadable = false;
     load();
 }
 

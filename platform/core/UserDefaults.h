@@ -8,6 +8,9 @@
 // one, never a mix), and only when something changed. A store also synchronises when it is destroyed,
 // and the standard store at exit. A store file that cannot be read as a dictionary is renamed aside
 // ("<name>.corrupt-<n>", kept for inspection), a system log line names it, and the store starts empty.
+// One that exists but cannot be read at all (permission denied, a folder, a disk error) is left where
+// it is: a system log line, the store starts empty, and nothing is written over the file while this
+// store lives. Temporary files that an interrupted write left behind are removed at the next write.
 // Setting null removes the key. The lenient getters read as a settings store does: an integer 1 is
 // true, a flag true is 1, a text "12" is 12.
 
@@ -51,6 +54,8 @@ public:
     void setDouble(std::string_view key, double value) { setObject(key, Value(value)); }
     void setString(std::string_view key, std::string value) { setObject(key, Value(std::move(value))); }
     void removeObjectForKey(std::string_view key);
+    // Adds one to the integer under `key` (absent: 0), stopping at the largest integer; answers the sum.
+    std::int64_t incrementInteger(std::string_view key);
 
     // Every key of every domain, the persistent domain winning.
     Value::Dictionary dictionaryRepresentation() const;
@@ -72,6 +77,7 @@ private:
     Value::Dictionary m_registered;
     Value::Dictionary m_persistent;
     bool m_dirty = false;
+    bool m_unreadable = false; // the file exists but could not be read: never written over
 };
 
 } // namespace core

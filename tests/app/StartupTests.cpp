@@ -29,6 +29,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using apptest::AppTest;
@@ -118,6 +119,13 @@ TEST_P(NotFirstLaunch, WritesNoSwitchAndAMissingParentsSwitchRemovesTheParentsBu
     EXPECT_EQ(defaults().integerForKey(kLaunchCountKey), 5);
     ASSERT_NE(menu()->forParentsButton(), nullptr);
     EXPECT_EQ(menu()->forParentsButton()->superview(), nullptr);
+}
+
+TEST_F(AppTest, TheLaunchCountStopsAtTheLargestInteger)
+{
+    host.setDefault(kLaunchCountKey, core::Value(std::numeric_limits<std::int64_t>::max()));
+    launch();
+    EXPECT_EQ(defaults().integerForKey(kLaunchCountKey), std::numeric_limits<std::int64_t>::max());
 }
 
 INSTANTIATE_TEST_SUITE_P(WhateverItsValue, NotFirstLaunch,

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +290,72 @@ TEST(UserDefaults, ACorruptFileIsKeptAsideAndReported)
     EXPECT_EQ(contents(folder.path() / "defaults.plist.corrupt-1"), garbage);
     EXPECT_TRUE(fs::exists(folder.path() / "defaults.plist.corrupt-2"));
     EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST(UserDefaults, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver)
+{
+    struct Case {
+        char const* name;
+        std::function<bool(fs::path const&)> make; // false: the case cannot be made here
+    } cases[] = {
+        { "a folder", [](fs::path const& file) { return fs::create_directory(file); } },
+        // Opens fine, then every read fails with an I/O error.
+        { "a read error", [](fs::path const& file) { fs::create_symlink("/proc/self/mem", file); return true; } },
+        { "no permission", [](fs::path const& file) {
+             write(file, core::PropertyList::toXML(Value::makeDictionary({ { "LaunchCountKey", 7 } })));
+             fs::permissions(file, fs::perms::none);
+             return ::geteuid() != 0; // root reads it anyway
+         } },
+    };
+    for (auto const& c : cases) {
+        TempFolder folder;
+        auto file = folder.path() / "defaults.plist";
+        if (!c.make(file))
+            continue;
+        auto before = filesIn(folder.path());
+        SystemLogRecorder log;
+        {
+            UserDefaults store(file);
+            EXPECT_TRUE(store.persistentDomain().empty()) << c.name;
+            ASSERT_EQ(log.lines.size(), 1u) << c.name;
+            EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+            store.setInteger("LaunchCountKey", 1);
+            EXPECT_EQ(store.integerForKey("LaunchCountKey"), 1) << "the run goes on with what it sets";
+            EXPECT_FALSE(store.synchronize()) << c.name;
+        }
+        EXPECT_EQ(filesIn(folder.path()), before) << c.name << ": nothing renamed, nothing written";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << c.name;
+        std::error_code ignored; // lets the folder go again; a link's target is left alone
+        fs::permissions(file, fs::perms::owner_all, ignored);
+    }
+}
+
+TEST(UserDefaults, TheNextWriteRemovesTemporaryFilesThatAnInterruptedWriteLeft)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    write(folder.path() / "defaults.plist.tmp-a1B2c3", "<?xml half");
+    fs::last_write_time(folder.path() / "defaults.plist.tmp-a1B2c3", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    write(folder.path() / "defaults.plist.tmp-z9Y8x7", "being written by another instance just now");
+    write(folder.path() / "other.plist.tmp-a1B2c3", "not ours");
+
+    UserDefaults store(file);
+    store.setString("state", "new");
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(filesIn(folder.path()),
+        (std::vector<std::string> { "defaults.plist", "defaults.plist.tmp-z9Y8x7", "other.plist.tmp-a1B2c3" }));
+}
+
+TEST(UserDefaults, IncrementingACounterStopsAtTheLargestInteger)
+{
+    TempFolder folder;
+    UserDefaults store(folder.path() / "defaults.plist");
+    EXPECT_EQ(store.incrementInteger("count"), 1);
+    EXPECT_EQ(store.incrementInteger("count"), 2);
+    store.setInteger("count", INT64_MAX - 1);
+    EXPECT_EQ(store.incrementInteger("count"), INT64_MAX);
+    EXPECT_EQ(store.incrementInteger("count"), INT64_MAX);
+    EXPECT_EQ(store.integerForKey("count"), INT64_MAX);
 }
 
 TEST(UserDefaults, ConcurrentSettersDoNotCorruptTheStore)
