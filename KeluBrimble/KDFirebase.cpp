@@ -206,8 +206,8 @@ core::Value::Dictionary KDFirebase::getValuesAndKeys() const
         auto value = m_remoteConfig->value(key);
         if (type == KDRemoteConfigValueTypeString)
             typed[key] = value.stringValue();
-        else
-            typed[key] = numberOf(value.numberValue());
+        else if (auto number = value.number())
+            typed[key] = numberOf(*number); // a text without a number ("abc") gives the key no value
     }
     return typed;
 }

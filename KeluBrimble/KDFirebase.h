@@ -78,7 +78,8 @@ public:
     // getValuesAndKeys() as pretty-printed JSON; "" (after a debug line) when it cannot be written.
     std::string getRemoteConfigJSON() const;
     // For each key of "remoteConfig", its remote value typed by its default (typeForObject()): booleans,
-    // texts and numbers; keys of an unknown type are left out with a debug line each.
+    // texts and numbers; keys of an unknown type are left out with a debug line each, and so are number
+    // keys whose value holds no number.
     core::Value::Dictionary getValuesAndKeys() const;
     static KDRemoteConfigValueType typeForObject(core::Value const& object);
 

@@ -94,13 +94,16 @@ void RemoteConfig::fetchAndActivate(Completion completion)
     auto shared = std::make_shared<Completion>(std::move(completion));
     m_client->get("",
         [this, shared](net::HttpResponse const& response) {
-            if (!response.json.isDictionary()) {
+            // An answer of another shape is no configuration at all: activating it would wipe what is
+            // active and what is stored.
+            auto const* entries = response.json.isDictionary() ? response.json.find("entries") : nullptr;
+            if (!entries || !entries->isDictionary()) {
+                core::Log::system("Remote config: the answer is not a JSON object with an \"entries\" object; keeping the active values");
                 if (*shared)
-                    (*shared)(FetchAndActivateStatus::Error, std::string("the remote configuration is not a JSON object"));
+                    (*shared)(FetchAndActivateStatus::Error, std::string("the remote configuration is not a JSON object with an \"entries\" object"));
                 return;
             }
-            auto const* entries = response.json.find("entries");
-            activate(entries && entries->isDictionary() ? *entries->dictionary() : core::Value::Dictionary {});
+            activate(*entries->dictionary());
             if (*shared)
                 (*shared)(FetchAndActivateStatus::FetchedFromRemote, std::nullopt);
         },

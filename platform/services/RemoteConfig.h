@@ -12,8 +12,9 @@
 // - with an endpoint, when the last successful fetch is younger than the minimum fetch interval, the
 //   values fetched then stay active (success using the data it has);
 // - otherwise it asks the endpoint (GET, a JSON object whose "entries" member maps keys to values);
-//   success activates exactly those values and reports "fetched from remote"; failure reports the
-//   error and keeps what was active.
+//   success activates exactly those values and reports "fetched from remote"; failure (no answer, a
+//   status that is not 2xx, a body that is not such an object) reports the error and keeps what was
+//   active, in memory and in the state file.
 // Activated values and the time of the fetch are kept in the state file, so a quick relaunch needs no
 // fetch. An endpoint that is neither https nor loopback http is refused (a log line; treated as none).
 // Main thread only; destroying it drops a pending completion.

@@ -20,13 +20,18 @@ std::size_t skipBlanks(std::string const& text)
 
 double RemoteConfigValue::numberValue() const
 {
+    return number().value_or(0);
+}
+
+std::optional<double> RemoteConfigValue::number() const
+{
     std::size_t start = skipBlanks(m_bytes);
     if (start < m_bytes.size() && m_bytes[start] == '+')
         ++start;
     double number = 0;
     auto result = std::from_chars(m_bytes.data() + start, m_bytes.data() + m_bytes.size(), number, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(number))
-        return 0;
+        return std::nullopt;
     return number;
 }
 

@@ -2,7 +2,8 @@
 // services::RemoteConfigValue: one remote-configuration value as the app reads it, and where it came
 // from. Values are kept as bytes (text); the typed reads interpret them:
 // - stringValue: the text;
-// - numberValue: the leading decimal number of the text (blanks first are skipped), 0 without one;
+// - number: the leading decimal number of the text (blanks first are skipped), nothing without one;
+//   numberValue: the same, 0 without one;
 // - boolValue: true when the text, after blanks, a sign and leading zeros, starts with Y, y, T, t or a
 //   digit 1-9 ("true", "YES", "1"), false otherwise;
 // - dataValue: the bytes.
@@ -10,6 +11,7 @@
 
 #include "core/Value.h"
 
+#include <optional>
 #include <string>
 
 namespace services {
@@ -23,6 +25,7 @@ public:
 
     RemoteConfigSource source() const { return m_source; }
     std::string const& stringValue() const { return m_bytes; }
+    std::optional<double> number() const;
     double numberValue() const;
     bool boolValue() const;
     core::Value::Bytes dataValue() const { return core::Value::Bytes(m_bytes.begin(), m_bytes.end()); }

@@ -154,7 +154,9 @@ TEST_F(RemoteConfigTest, FailedFetchReportsTheErrorAndKeepsWhatWasActive)
     config.fetchAndActivate(record(first));
     ASSERT_TRUE(pumpUntil([&] { return first.status.has_value(); }));
 
-    for (auto [status, body] : { std::pair { 500, std::string("{}") }, std::pair { 200, std::string("[1,2]") }, std::pair { 200, std::string("nope") } }) {
+    for (auto [status, body] : { std::pair { 500, std::string("{}") }, std::pair { 200, std::string("[1,2]") }, std::pair { 200, std::string("nope") },
+             std::pair { 200, std::string(R"({"entries":[1,2,3]})") }, std::pair { 200, std::string(R"({"values":{"enabled":"no"}})") },
+             std::pair { 200, std::string(R"({"entries":"enabled=no"})") } }) {
         SCOPED_TRACE(body);
         server.reply("/config", status, body);
         Fetched failed;
@@ -164,6 +166,7 @@ TEST_F(RemoteConfigTest, FailedFetchReportsTheErrorAndKeepsWhatWasActive)
         EXPECT_TRUE(failed.error && !failed.error->empty());
         EXPECT_EQ(config.value("enabled").stringValue(), "yes");
         EXPECT_EQ(config.value("enabled").source(), RemoteConfigSource::Remote);
+        EXPECT_EQ(RemoteConfig(std::nullopt, stateFile(), m_loop).value("enabled").stringValue(), "yes") << "the stored values too";
     }
 }
 
