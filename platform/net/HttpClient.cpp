@@ -99,11 +99,15 @@ struct HttpClient::Operation {
     core::Duration timeout {};
     bool didTimeOut = false;
     ExpectedBody expected = ExpectedBody::Json;
+    std::size_t maximumBodySize = 0;
+    GInputStream* body = nullptr; // owned, once the answer's head has arrived
+    std::string received;
 
     ~Operation()
     {
         if (timeoutSource)
             g_source_remove(timeoutSource);
+        g_clear_object(&body);
         g_clear_object(&message);
         g_clear_object(&cancellable);
     }
@@ -213,14 +217,15 @@ void HttpClient::send(HttpRequest request, Success success, Failure failure)
     operation->cancellable = g_cancellable_new();
     operation->timeout = request.timeout.value_or(m_timeout);
     operation->expected = request.expected;
+    operation->maximumBodySize = m_maximumBodySize;
     m_shared->pending[id].cancellable = g_object_ref(operation->cancellable);
 
     auto timeoutMs = std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(operation->timeout).count());
     operation->timeoutSource = g_timeout_add(guint(std::min<std::int64_t>(timeoutMs, G_MAXUINT)),
         +[](gpointer data) -> gboolean { return HttpClient::timedOut(data); }, operation);
 
-    soup_session_send_and_read_async(m_session, message, G_PRIORITY_DEFAULT, operation->cancellable,
-        +[](GObject* source, GAsyncResult* result, gpointer data) { HttpClient::finished(source, result, data); },
+    soup_session_send_async(m_session, message, G_PRIORITY_DEFAULT, operation->cancellable,
+        +[](GObject* source, GAsyncResult* result, gpointer data) { HttpClient::headReceived(source, result, data); },
         operation);
 }
 
@@ -233,25 +238,73 @@ int HttpClient::timedOut(void* data)
     return G_SOURCE_REMOVE;
 }
 
-void HttpClient::finished(void* session, void* result, void* data)
+// The answer's head is in: refuse a body announced too large at once, else read it piece by piece.
+void HttpClient::headReceived(void* session, void* result, void* data)
 {
-    std::unique_ptr<Operation> operation(static_cast<Operation*>(data));
+    auto* operation = static_cast<Operation*>(data);
     GError* error = nullptr;
-    GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(session), G_ASYNC_RESULT(result), &error);
+    operation->body = soup_session_send_finish(SOUP_SESSION(session), G_ASYNC_RESULT(result), &error);
+    if (!operation->body)
+        return finish(operation, error);
+    auto* headers = soup_message_get_response_headers(operation->message);
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH
+        && std::uint64_t(soup_message_headers_get_content_length(headers)) > operation->maximumBodySize)
+        return finishTooLarge(operation);
+    readMore(operation);
+}
 
+void HttpClient::readMore(Operation* operation)
+{
+    constexpr gsize kPieceSize = 64 * 1024;
+    g_input_stream_read_bytes_async(operation->body, kPieceSize, G_PRIORITY_DEFAULT, operation->cancellable,
+        +[](GObject* stream, GAsyncResult* result, gpointer data) {
+            auto* operation = static_cast<Operation*>(data);
+            GError* error = nullptr;
+            GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
+            if (!piece)
+                return finish(operation, error);
+            gsize size = 0;
+            auto const* bytes = static_cast<char const*>(g_bytes_get_data(piece, &size));
+            if (size == 0) {
+                g_bytes_unref(piece);
+                return finish(operation, nullptr);
+            }
+            // Refused while it streams in: an answer too large never sits in memory whole.
+            if (operation->received.size() + size > operation->maximumBodySize) {
+                g_bytes_unref(piece);
+                return finishTooLarge(operation);
+            }
+            operation->received.append(bytes, size);
+            g_bytes_unref(piece);
+            readMore(operation);
+        },
+        operation);
+}
+
+void HttpClient::finishTooLarge(Operation* operation)
+{
+    // Stops the transfer; the connection is not reused.
+    g_cancellable_cancel(operation->cancellable);
+    HttpResponse response;
+    response.statusCode = int(soup_message_get_status(operation->message));
+    HttpError error { HttpError::Kind::TooLarge, 0, "the answer is larger than " + std::to_string(operation->maximumBodySize) + " bytes" };
+    complete(std::unique_ptr<Operation>(operation), std::move(response), std::move(error));
+}
+
+// The body has been read whole (no error), or the request failed on the way (error, taken).
+void HttpClient::finish(Operation* raw, GError* error)
+{
+    std::unique_ptr<Operation> operation(raw);
     HttpResponse response;
     std::optional<HttpError> failure;
-    if (!bytes) {
+    if (error) {
         if (operation->didTimeOut)
             failure = HttpError { HttpError::Kind::TimedOut, 0, "no answer within " + describeSeconds(operation->timeout) };
         else
-            failure = HttpError { HttpError::Kind::Transport, 0, error ? error->message : "the request failed" };
+            failure = HttpError { HttpError::Kind::Transport, 0, error->message ? error->message : "the request failed" };
         g_clear_error(&error);
     } else {
-        gsize size = 0;
-        auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-        response.text.assign(data ? data : "", size);
-        g_bytes_unref(bytes);
+        response.text = std::move(operation->received);
         response.statusCode = int(soup_message_get_status(operation->message));
         auto parsed = core::Json::parse(response.text);
         if (!SOUP_STATUS_IS_SUCCESSFUL(response.statusCode)) {
@@ -266,7 +319,11 @@ void HttpClient::finished(void* session, void* result, void* data)
             failure = HttpError { HttpError::Kind::NotJson, 0, "the answer is not JSON (or nested too deeply, or not UTF-8)" };
         }
     }
+    complete(std::move(operation), std::move(response), std::move(failure));
+}
 
+void HttpClient::complete(std::unique_ptr<Operation> operation, HttpResponse response, std::optional<HttpError> failure)
+{
     if (operation->shared.expired())
         return; // the client is gone: nobody is waiting
     operation->loop->post([shared = operation->shared, id = operation->id, response = std::move(response),

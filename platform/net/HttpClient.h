@@ -10,6 +10,7 @@
 //   invalid request, transport error, time-out, a non-2xx status (with its code) or a body that is not
 //   JSON where JSON is expected. Outside JSON is read with core::Json's depth limit and UTF-8 check.
 // - Each request has a time-out: its own, or the client's (30 s unless set).
+// - Each answer body has a size limit: the client's (8 MB unless set), enforced while it streams in.
 // - TLS certificates are always verified (the system's trust store through GIO's TLS backend); there is
 //   no way to accept an invalid one.
 // - Destroying the client cancels every request in flight: none of their callbacks runs afterwards.
@@ -26,11 +27,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 typedef struct _SoupSession SoupSession;
+struct _GError;
 
 namespace net {
 
@@ -57,6 +60,7 @@ public:
     };
 
     static constexpr core::Duration kDefaultTimeout = core::seconds(30);
+    static constexpr std::size_t kDefaultMaximumBodySize = 8 * 1024 * 1024;
 
     // Sees every request of every client, in issuing order, on the issuing thread.
     [[nodiscard]] static ObserverHandle addObserver(Observer observer);
@@ -71,6 +75,10 @@ public:
     std::string const& baseAddress() const { return m_baseAddress; }
     core::Duration timeout() const { return m_timeout; }
     void setTimeout(core::Duration timeout) { m_timeout = timeout; }
+    // The largest answer body accepted, in bytes (8 MB unless set); a larger one fails as TooLarge,
+    // refused as soon as its announced length or the bytes received so far pass the limit.
+    std::size_t maximumBodySize() const { return m_maximumBodySize; }
+    void setMaximumBodySize(std::size_t bytes) { m_maximumBodySize = bytes; }
     // Requests issued and not yet answered (or whose callback has not run yet).
     std::size_t requestsInFlight() const;
 
@@ -90,7 +98,11 @@ private:
     };
     struct Operation;
 
-    static void finished(void* session, void* result, void* operation);
+    static void headReceived(void* session, void* result, void* operation);
+    static void readMore(Operation* operation);
+    static void finishTooLarge(Operation* operation);
+    static void finish(Operation* operation, struct _GError* error);
+    static void complete(std::unique_ptr<Operation> operation, HttpResponse response, std::optional<HttpError> failure);
     static int timedOut(void* operation);
     static void deliver(std::weak_ptr<Shared> const& shared, std::uint64_t id, HttpResponse const& response,
         std::optional<HttpError> const& error);
@@ -99,6 +111,7 @@ private:
     std::string m_baseAddress;
     core::RunLoop& m_loop;
     core::Duration m_timeout = kDefaultTimeout;
+    std::size_t m_maximumBodySize = kDefaultMaximumBodySize;
     SoupSession* m_session = nullptr;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::uint64_t m_lastId = 0;

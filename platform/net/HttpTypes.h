@@ -48,6 +48,7 @@ struct HttpError {
         TimedOut,       // no complete answer within the request's time-out
         Status,         // an answer whose status is not 2xx
         NotJson,        // a 2xx answer whose body is not acceptable JSON where JSON was expected
+        TooLarge,       // an answer whose body is larger than the client accepts (not read further)
     };
     Kind kind = Kind::Transport;
     int statusCode = 0; // the status for Kind::Status, else 0

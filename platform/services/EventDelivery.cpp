@@ -45,6 +45,8 @@ std::string describe(net::HttpError const& error)
         return "status " + std::to_string(error.statusCode);
     case net::HttpError::Kind::NotJson:
         return "answer not JSON";
+    case net::HttpError::Kind::TooLarge:
+        return "answer too large";
     }
     return "error";
 }
@@ -182,10 +184,24 @@ void EventDelivery::trimQueue()
     core::Log::system("Services: the event queue is full; the " + std::to_string(excess) + " oldest events were dropped");
 }
 
+void EventDelivery::rotateLogIfFull()
+{
+    std::error_code error;
+    auto size = std::filesystem::file_size(m_options.logFile, error);
+    if (error || size < m_options.maximumLogSize)
+        return;
+    auto old = m_options.logFile;
+    old += ".1";
+    std::filesystem::rename(m_options.logFile, old, error);
+    if (error)
+        core::Log::system("Services: cannot start a new event log after " + m_options.logFile.string() + " (" + error.message() + ")");
+}
+
 void EventDelivery::appendToLog(std::vector<core::Value> const& events)
 {
     std::error_code error;
     std::filesystem::create_directories(m_options.logFile.parent_path(), error);
+    rotateLogIfFull();
     std::ofstream out(m_options.logFile, std::ios::binary | std::ios::app);
     for (auto const& event : events) {
         if (auto line = core::Json::serialize(event))

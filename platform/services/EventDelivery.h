@@ -10,7 +10,8 @@
 // destroyed, events not yet accepted are appended to the log file, so none is lost.
 //
 // Without a collector (or with one that is refused), every event is appended at once as one JSON line
-// to the log file (folders made as needed).
+// to the log file (folders made as needed). A log file that has reached `maximumLogSize` becomes
+// "<log file>.1" (replacing an older one) and a new log file is begun, so at most one old file is kept.
 //
 // Events are JSON-safe: dates become ISO 8601 texts (UTC), data become base64 texts, non-finite reals
 // null; an event that still cannot be written (a text that is not UTF-8) is dropped with a log line.
@@ -20,6 +21,7 @@
 #include "core/ScheduledCall.h"
 #include "core/Value.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -40,6 +42,7 @@ struct DeliveryOptions {
     std::size_t batchSize = 50;
     std::size_t maxQueued = 1000;
     core::Duration requestTimeout = core::seconds(30);
+    std::uintmax_t maximumLogSize = 4 * 1024 * 1024; // bytes
 };
 
 class EventDelivery {
@@ -69,6 +72,7 @@ private:
     void batchSucceeded();
     void batchFailed(std::string const& why);
     void appendToLog(std::vector<core::Value> const& events);
+    void rotateLogIfFull();
     void trimQueue();
 
     DeliveryOptions m_options;

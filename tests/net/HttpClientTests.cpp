@@ -144,6 +144,46 @@ TEST_F(HttpClientTest, AnswersThatAreNotAcceptedFailWithTheirKindStatusAndRawTex
     }
 }
 
+TEST_F(HttpClientTest, AnswersLargerThanTheLimitAreRefusedWhileTheyStreamIn)
+{
+    std::string const nineMegabytes = "\"" + std::string(9 * 1024 * 1024, 'a') + "\"";
+    struct Case {
+        char const* name;
+        LoopbackServer::Reply reply;
+        std::size_t limit; // 0: the client's default
+        bool accepted;
+    } const cases[] = {
+        { "at the limit", { 200, R"(["12345"])" }, 9, true },
+        { "one byte more", { 200, R"(["123456"])" }, 9, false },
+        { "announced larger than the default", { 200, nineMegabytes }, 0, false },
+        { "an error page larger than the limit", { 500, std::string(2000, 'x'), "text/html" }, 1000, false },
+        // No length given and no end: only a check while it streams can answer before the time-out.
+        { "streamed without end", { 200, nineMegabytes, "application/json", false, true }, 0, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.route("/big", [reply = c.reply](LoopbackServer::Request const&) { return reply; });
+        HttpClient client(m_server.address());
+        EXPECT_EQ(client.maximumBodySize(), 8u * 1024 * 1024);
+        if (c.limit)
+            client.setMaximumBodySize(c.limit);
+        client.setTimeout(seconds(20));
+        Outcome outcome;
+        client.get("big", recordSuccess(outcome), recordFailure(outcome));
+        ASSERT_TRUE(runUntil([&] { return outcome.done(); }, seconds(10)));
+        if (c.accepted) {
+            EXPECT_FALSE(outcome.error);
+            EXPECT_EQ(outcome.response->text, c.reply.body);
+            continue;
+        }
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, HttpError::Kind::TooLarge) << outcome.error->text;
+        EXPECT_EQ(outcome.response->statusCode, c.reply.status);
+        EXPECT_TRUE(outcome.response->text.empty());
+        EXPECT_EQ(client.requestsInFlight(), 0u);
+    }
+}
+
 TEST_F(HttpClientTest, JsonNestedWithinTheLimitIsAccepted)
 {
     m_server.reply("/answer", 200, nested(20));

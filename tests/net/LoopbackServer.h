@@ -1,7 +1,8 @@
 #pragma once
 // LoopbackServer: a tiny HTTP server on 127.0.0.1 for tests, on the default GLib main context (so it
 // answers while the test runs the GLib loop). Routes map a path to a reply; every request is recorded.
-// A reply may be held: the request then gets no answer until the server goes (time-out tests).
+// A reply may be held: the request then gets no answer until the server goes (time-out tests); or left
+// unfinished: its body is sent without a length and the answer never ends.
 // It can also serve https with a self-signed certificate, which a verifying client must refuse.
 // Header-only so that every test folder can use it.
 
@@ -27,6 +28,7 @@ public:
         std::string body;
         std::string contentType = "application/json";
         bool hold = false; // never answer
+        bool unfinished = false; // send the body in chunks (no length given), then never end the answer
     };
     using Route = std::function<Reply(Request const&)>;
 
@@ -132,6 +134,14 @@ Mg3IlUYSRcUQWBZrGzKmnV48dPMfPy14D0UqR6f6FsTJeB0WSgXRL3F9
             return;
         }
         soup_server_message_set_status(message, guint(reply.status), nullptr);
+        if (reply.unfinished) {
+            auto* headers = soup_server_message_get_response_headers(message);
+            soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+            soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
+            soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, reply.body.data(), reply.body.size());
+            self->m_held.push_back(SOUP_SERVER_MESSAGE(g_object_ref(message)));
+            return;
+        }
         soup_server_message_set_response(message, reply.contentType.c_str(), SOUP_MEMORY_COPY, reply.body.data(), reply.body.size());
     }
 
