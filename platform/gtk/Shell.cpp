@@ -12,8 +12,11 @@
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
+#include <glib-unix.h>
 
+#include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace gtkshell {
 
@@ -53,9 +56,21 @@ int Shell::run()
         self->m_window.reset();
     }),
         this);
+    // A logout, a shutdown or Ctrl+C ends the app the way the close button does: through the main loop,
+    // so that the app is told it terminates and the settings are written at exit.
+    std::vector<guint> signalSources;
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        signalSources.push_back(g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+            core::Log::system("Quitting on a termination signal");
+            g_application_quit(G_APPLICATION(app));
+            return G_SOURCE_CONTINUE;
+        }, application));
+    }
     // Our own options were read already; GApplication sees only the program name.
     char* programName = nullptr;
     int status = g_application_run(G_APPLICATION(application), 0, &programName);
+    for (guint source : signalSources)
+        g_source_remove(source);
     g_object_unref(application);
     m_delegate.reset();
     return status;

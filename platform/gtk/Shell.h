@@ -3,7 +3,8 @@
 // run-loop driver on core::RunLoop::main() with frames from the window's frame clock, and on
 // activation makes the window, installs the address launcher as the application's open-outside
 // handler, launches the application with the delegate the launch hook makes, and shows the window.
-// When the GTK application ends, the app is told it terminates. Main thread; one shell per process.
+// When the GTK application ends (the window closed, or SIGTERM, SIGINT or SIGHUP, taken on the main
+// loop), the app is told it terminates. Main thread; one shell per process.
 
 #include <functional>
 #include <memory>
