@@ -11,6 +11,8 @@
 #include "media/SoundFiles.h"
 #include "net/HttpClient.h"
 #include "services/AnalyticsEvent.h"
+#include "services/DataDirectory.h"
+#include "services/EventDelivery.h"
 
 #include "core/RandomSource.h"
 #include "core/UserDefaults.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using headless::HeadlessHost;
 
@@ -154,6 +157,14 @@ TEST_F(HeadlessHostTest, SettingsGoToAFreshFolderAndRandomValuesAreScripted)
     host.scriptRandom({ 7, 9 });
     EXPECT_EQ(core::RandomSource::shared().next(), 7u);
     EXPECT_EQ(core::RandomSource::shared().next(), 9u);
+}
+
+TEST_F(HeadlessHostTest, TheServicesKeepTheirDataInTheHostsOwnFolder)
+{
+    EXPECT_EQ(services::DataDirectory::path(), host.defaultsDirectory() / "data");
+    services::EventDelivery delivery({ std::nullopt, services::DataDirectory::path() / "events.jsonl" });
+    delivery.deliver({ { "event", core::Value("App Started") } });
+    EXPECT_TRUE(std::filesystem::exists(host.defaultsDirectory() / "data" / "events.jsonl"));
 }
 
 TEST_F(HeadlessHostTest, SoundsRequestsAndAnalyticsEventsBecomeTraceLines)

@@ -17,6 +17,7 @@
 #include "core/RandomSource.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "services/DataDirectory.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -73,6 +74,7 @@ HeadlessHost::HeadlessHost()
     currentHost() = this;
     core::UserDefaults::setStandardDirectory(m_defaultsDirectory);
     core::UserDefaults::resetStandard();
+    services::DataDirectory::setOverride(m_defaultsDirectory / "data");
     m_trace->start();
     core::NotificationCenter::defaultCenter().setTap([](core::Notification const& n) {
         std::string text = n.name + " object=" + (n.object ? n.object->className() : std::string("null"));
@@ -117,6 +119,7 @@ HeadlessHost::~HeadlessHost()
     ui::Accelerometer::shared().reset();
     core::UserDefaults::standard().synchronize();
     core::UserDefaults::setStandardDirectory({});
+    services::DataDirectory::setOverride(std::nullopt);
     std::error_code error;
     std::filesystem::remove_all(m_defaultsDirectory, error);
     m_trace->stop();

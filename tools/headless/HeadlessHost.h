@@ -1,7 +1,7 @@
 #pragma once
 // headless::HeadlessHost: runs a view tree (the demo now, the whole app later) without a display.
 // Making a host installs a ManualClock and a ManualRunLoopDriver in core::RunLoop::main(), gives the
-// standard user defaults a fresh temporary folder, and starts a Trace that records every posted
+// standard user defaults and the services' data (in its "data" folder) a fresh temporary folder, and starts a Trace that records every posted
 // notification (through the notification centre's tap) and every system and debug log line. Only one
 // host exists at a time; destroying it removes its tap, sinks and folder, and resets the shared
 // application and accelerometer.
