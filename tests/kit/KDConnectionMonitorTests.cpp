@@ -1,8 +1,10 @@
 #include "KeluBrimble/KDConnectionMonitor.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 TEST(KDConnectionMonitor, ReadingsNameTheConnection)
 {
@@ -27,10 +29,19 @@ TEST(KDConnectionMonitor, StartsOnceAndAnswersTheLastReading)
     EXPECT_EQ(starts, 1);
 }
 
-TEST(KDConnectionMonitor, TheSystemMonitorAnswersAtOnce)
+TEST(KDConnectionMonitor, TheSystemMonitorAnswersAtOnceThenWhatTheSystemSays)
 {
     auto started = std::chrono::steady_clock::now();
     std::string type = KDConnectionMonitor::shared().connectionType();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
     EXPECT_TRUE(type == "unknown" || type == "none" || type == "WIFI" || type == "WWAN") << type;
+
+    // Once its first reading is in, the answer is the system monitor's own.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (KDConnectionMonitor::shared().connectionType() == "unknown" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    GNetworkMonitor* system = g_network_monitor_get_default();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(KDConnectionMonitor::shared().connectionType(),
+        KDConnectionMonitor::typeFor(g_network_monitor_get_network_available(system), g_network_monitor_get_network_metered(system)));
 }

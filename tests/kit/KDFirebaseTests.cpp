@@ -57,6 +57,23 @@ TEST_F(KDFirebaseTest, SetsThePlatformUpAndTypesRemoteValuesByTheirDefaults)
     EXPECT_NE(firebase->getRemoteConfigJSON().find('\n'), std::string::npos) << "pretty-printed";
 }
 
+TEST_F(KDFirebaseTest, ANumberKeyWhoseRemoteValueHoldsNoNumberGetsNoValue)
+{
+    writeOptions();
+    writeDefaults();
+    // Values fetched in an earlier run, as the platform keeps them.
+    analyticstest::Folder earlier;
+    earlier.write("remote-config.state.json",
+        *core::Json::serialize(Value::makeDictionary({ { "values", Value::makeDictionary({ { "cookies", "abc" }, { "ratio", " 0.5" } }) } })));
+    services::Cloud cloud { clientOptions(earlier.path()), std::nullopt, m_loop };
+    auto firebase = KDFirebase::create(cloud, bundle(), m_loop);
+    m_driver.settle();
+
+    auto typed = firebase->getValuesAndKeys();
+    EXPECT_FALSE(typed.contains("cookies")) << typed["cookies"].description();
+    EXPECT_EQ(typed["ratio"], Value(0.5));
+}
+
 TEST_F(KDFirebaseTest, AsksForItsIdentifiersAndKeepsThemStableForTheInstall)
 {
     writeOptions();
@@ -105,8 +122,14 @@ TEST_F(KDFirebaseTest, WithoutOptionsSetsUpNothingYetStillLogsEvents)
 
 TEST_F(KDFirebaseTest, FailedIdentifierRequestsClearTheirFields)
 {
+    writeOptions();
+    auto firebase = installFirebase();
+    m_driver.settle();
+    ASSERT_TRUE(firebase->instanceIdToken()) << "set by the first answers";
+    ASSERT_TRUE(firebase->installationId());
+
     KDDebug::setEnabled(true);
-    auto firebase = installFirebase(); // unconfigured: the platform refuses identity requests
+    m_cloud.identity().setConfigured(false); // the platform now refuses identity requests
     firebase->initializeInstanceIdToken();
     m_driver.settle();
 

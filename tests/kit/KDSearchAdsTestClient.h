@@ -1,13 +1,15 @@
 #pragma once
 // A scripted search-ads service for the kit's tests: it answers each request with the next scripted
 // answer ("not available" code 2 when the script has run out), from a thread of its own as the real
-// service may, and records the run-loop time of every request.
+// service may, after the request call has returned, and records the run-loop time of every request.
 
 #include "KeluBrimble/KDSearchAdsClient.h"
 
 #include "core/RunLoop.h"
 
 #include <deque>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -33,10 +35,33 @@ public:
             answer = m_answers.front();
             m_answers.pop_front();
         }
-        std::thread([completion = std::move(completion), answer] { completion(answer); }).join();
+        // The answer comes from another thread after this call has returned: the thread waits until the
+        // loop's next turn lets it go, and that turn waits for it, so the answer is in the main queue
+        // when the turn ends.
+        auto answering = std::make_shared<Answering>();
+        answering->thread = std::thread([gate = answering->gate.get_future(), completion = std::move(completion), answer]() mutable {
+            gate.wait();
+            completion(answer);
+        });
+        m_loop.post([answering] { answering->finish(); });
     }
 
 private:
+    struct Answering {
+        std::promise<void> gate;
+        std::thread thread;
+        bool released = false;
+        void finish()
+        {
+            if (!released)
+                gate.set_value();
+            released = true;
+            if (thread.joinable())
+                thread.join();
+        }
+        ~Answering() { finish(); }
+    };
+
     core::RunLoop& m_loop;
     std::deque<Answer> m_answers;
     std::vector<core::TimePoint> m_requestTimes;
