@@ -2,14 +2,23 @@
 // with the app (the default) or the platform demo scene, and writes the trace to standard output, one
 // line per event as it happens. Exit status: 0 when the script ran and every expectation held, 1
 // otherwise, 2 for bad arguments or a script that cannot be read or parsed (with the line number).
+//
+// Random parties (driver/Soak.h):
+//   zorbel-driver --soak PARTIES [--seed N] [--jobs J] [--party-seconds S] [--stuck-after S] [--require-end]
+//   zorbel-driver --party SEED [--party-seconds S] [--require-end] [--trace]   one party, here
+//   zorbel-driver --party-script SEED [--party-seconds S]                       its script
 
 #include "driver/LaunchTarget.h"
+#include "driver/Soak.h"
 
 #include "headless/HeadlessHost.h"
 #include "headless/ScriptRunner.h"
 
 #include "core/Log.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,8 +34,73 @@ extern "C" char const* __lsan_default_suppressions()
 }
 #endif
 
+namespace {
+
+// Whether `text` is a whole decimal number (put in `value`).
+bool integerArgument(char const* text, std::uint64_t& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return !errno && end != text && !*end && *text != '-';
+}
+
+// --soak, --party and --party-script; answers -1 when the arguments do not parse.
+int soakMain(int argc, char** argv)
+{
+    std::string_view mode = argv[1];
+    std::uint64_t first = 0;
+    if (argc < 3 || !integerArgument(argv[2], first))
+        return -1;
+    driver::SoakOptions options;
+    bool trace = false;
+    for (int i = 3; i < argc; ++i) {
+        std::string_view option = argv[i];
+        std::uint64_t value = 0;
+        bool hasValue = i + 1 < argc && integerArgument(argv[i + 1], value);
+        if (option == "--require-end") {
+            options.requireEnd = true;
+        } else if (option == "--trace") {
+            trace = true;
+        } else if (option == "--party-seconds" && i + 1 < argc) {
+            options.partySeconds = std::atof(argv[++i]);
+        } else if (option == "--seed" && hasValue) {
+            options.seed = value;
+            ++i;
+        } else if (option == "--jobs" && hasValue) {
+            options.jobs = int(value);
+            ++i;
+        } else if (option == "--stuck-after" && hasValue) {
+            options.stuckAfter = std::chrono::seconds(value);
+            ++i;
+        } else {
+            return -1;
+        }
+    }
+    if (mode == "--party-script") {
+        std::cout << driver::partyScript(first, options.partySeconds);
+        return 0;
+    }
+    core::Log::setSystemToStandardError(false);
+    if (mode == "--party")
+        return driver::runParty(first, options, trace, std::cout);
+    options.parties = int(first);
+    return driver::runSoak("/proc/self/exe", options, std::cout);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && (std::string_view(argv[1]) == "--soak" || std::string_view(argv[1]) == "--party" || std::string_view(argv[1]) == "--party-script")) {
+        int status = soakMain(argc, argv);
+        if (status >= 0)
+            return status;
+        std::cerr << "usage: zorbel-driver --soak PARTIES [--seed N] [--jobs J] [--party-seconds S] [--stuck-after S] [--require-end]\n"
+                     "       zorbel-driver --party SEED [--party-seconds S] [--require-end] [--trace]\n"
+                     "       zorbel-driver --party-script SEED [--party-seconds S]\n";
+        return headless::ScriptRunner::BadScript;
+    }
     std::optional<driver::Target> target = driver::Target::App;
     char const* scriptPath = nullptr;
     if (argc == 2) {
