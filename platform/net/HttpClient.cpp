@@ -245,7 +245,7 @@ void HttpClient::headReceived(void* session, void* result, void* data)
     GError* error = nullptr;
     operation->body = soup_session_send_finish(SOUP_SESSION(session), G_ASYNC_RESULT(result), &error);
     if (!operation->body)
-        return finish(operation, error);
+        return finish(operation, error ? error : g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request failed"));
     auto* headers = soup_message_get_response_headers(operation->message);
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH
         && std::uint64_t(soup_message_headers_get_content_length(headers)) > operation->maximumBodySize)
@@ -262,7 +262,7 @@ void HttpClient::readMore(Operation* operation)
             GError* error = nullptr;
             GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
             if (!piece)
-                return finish(operation, error);
+                return finish(operation, error ? error : g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the answer broke off"));
             gsize size = 0;
             auto const* bytes = static_cast<char const*>(g_bytes_get_data(piece, &size));
             if (size == 0) {
