@@ -1,5 +1,6 @@
 #include "core/UserDefaults.h"
 
+#include "core/FileReading.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
 
@@ -24,40 +25,6 @@ namespace {
 
 constexpr char const* kAppFolder = "zorbel";
 constexpr char const* kFileName = "defaults.plist";
-
-// The whole file, or the reason it cannot be read (errno: ENOENT for a file that is not there, EISDIR
-// for a folder, EACCES, EIO...). Plain system calls: nothing here throws.
-struct FileBytes {
-    std::string bytes;
-    int error = 0;
-};
-
-FileBytes readWholeFile(fs::path const& path)
-{
-    FileBytes result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    char buffer[16384];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = errno;
-            break;
-        }
-        if (count == 0)
-            break;
-        result.bytes.append(buffer, std::size_t(count));
-    }
-    ::close(fd);
-    if (result.error)
-        result.bytes.clear();
-    return result;
-}
 
 // A write killed between making its temporary file and renaming it leaves "<name>.tmp-XXXXXX" behind.
 // Only files older than a minute go, so that a write of another instance of the app in progress is
@@ -365,21 +332,20 @@ bool UserDefaults::synchronizeLocked()
 
 void UserDefaults::load()
 {
+    // Following links: one to nothing is no store yet, and the first write replaces it.
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(m_file, error)))
+    if (!fs::exists(m_file, error))
         return;
     auto file = readWholeFile(m_file);
-    if (file.error == ENOENT)
-        return; // gone since, or a link to nothing: a first launch
-    if (file.error) {
+    if (!file) {
         // Not ours to judge: the file may be perfectly good (a permission set wrong, a disk error).
         // Keep it as it is and never write over it in this run.
         m_unreadable = true;
-        Log::system("User defaults file " + m_file.string() + " could not be read (" + std::strerror(file.error)
+        Log::system("User defaults file " + m_file.string() + " could not be read (" + file.error()
             + "); running on defaults and leaving it untouched, so changes are not saved in this run");
         return;
     }
-    if (auto value = PropertyList::parse(std::string_view(file.bytes)); value && value->isDictionary()) {
+    if (auto value = PropertyList::parse(std::string_view(*file)); value && value->isDictionary()) {
         m_persistent = std::move(*value->dictionary());
         return;
     }
