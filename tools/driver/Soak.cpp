@@ -5,6 +5,8 @@
 #include "headless/HeadlessHost.h"
 #include "headless/ScriptRunner.h"
 
+#include "core/RunLoop.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -252,6 +254,11 @@ int runParty(std::uint64_t seed, SoakOptions const& options, bool trace, std::os
         seconds = core::toSeconds(host.elapsed());
         finishRun(Target::App, host);
     }
+    // Tasks posted while the host took the app down (animation stops) still hold app objects; left to
+    // the exit, they are destroyed after the notification centre and write into freed memory. Until
+    // the process-wide services have one owner that ends them in order, run them out here.
+    while (core::RunLoop::main().hasPostedTasks())
+        core::RunLoop::main().runPending();
     bool ended = furthest >= kGameOverState;
     out << "party " << seed << ": furthest game state " << furthest << (ended ? " (ended)" : "") << " after "
         << std::fixed << std::setprecision(1) << seconds << " s of play\n";
