@@ -25,8 +25,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target zorbel-fuzz-seeds $(printf 'fuzz_%s ' "${targets[@]}") -- -j"$jobs" >/dev/null
 
-seeds="$build/seeds"
-rm -rf "$seeds"
+# Seeds of this run only, so that runs of different targets side by side do not share them.
+mkdir -p "$build"
+seeds=$(mktemp -d "$build/seeds.XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
 if [ -d "$resources" ]; then
   "$build/fuzz/zorbel-fuzz-seeds" "$resources" "$seeds"
 else
