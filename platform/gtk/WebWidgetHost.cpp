@@ -9,7 +9,6 @@
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
-#include <webkit/webkit.h>
 
 namespace gtkshell {
 
@@ -87,8 +86,13 @@ void WebWidgetHost::place()
         m_window.setNativeWidgetFrame(widget, placement->screenFrame);
         gtk_widget_set_opacity(widget, placement->opacity);
         gtk_widget_set_visible(widget, TRUE);
-        if (WEBKIT_IS_WEB_VIEW(widget) && scale > 0 && webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(widget)) != scale)
-            webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), scale);
+        // The engine's zoom, by its property's name: the shell does not link the engine.
+        if (scale > 0 && g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "zoom-level")) {
+            double zoom = 0;
+            g_object_get(widget, "zoom-level", &zoom, nullptr);
+            if (zoom != scale)
+                g_object_set(widget, "zoom-level", scale, nullptr);
+        }
     }
     if (shown != m_shownViews) {
         m_shownViews = shown;

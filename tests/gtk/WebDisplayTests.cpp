@@ -16,7 +16,6 @@
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
-#include <webkit/webkit.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -94,7 +93,9 @@ TEST_F(WebDisplay, TheEngineWidgetSitsOverItsViewAndFollowsIt)
     below->addSubview(webView);
     ASSERT_TRUE(spinUntil([&] { return widgetPlace() == expectedPlace({ 100, 100, 400, 600 }) && gtk_widget_get_visible(webView->engineWidget()); }));
     // The page is laid out in screen points.
-    EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(webView->engineWidget())), shell->canvas().letterbox().scale);
+    double zoom = 0;
+    g_object_get(webView->engineWidget(), "zoom-level", &zoom, nullptr);
+    EXPECT_DOUBLE_EQ(zoom, shell->canvas().letterbox().scale);
 
     webView->setCenter({ 384, 512 });
     ASSERT_TRUE(spinUntil([&] { return widgetPlace() == expectedPlace({ 184, 212, 400, 600 }); }));
