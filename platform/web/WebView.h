@@ -3,9 +3,10 @@
 // widget sits over the canvas at this view's place (through the installed NativeWidgetHost); views
 // above it in the tree stay visible and touchable over it.
 //
-// The engine is made with the first web view, never earlier, so the app's start pays nothing for it;
-// without GTK (no display, the headless host) a web view has no engine: it shows nothing, every load
-// fails with a provisional failure and every script answers an error.
+// The engine is a module (WebEngine.h) loaded with the first web view, never earlier, so the app's
+// start pays nothing for it; without GTK (no display, the headless host) or without the module a web
+// view has no engine: it shows nothing, every load fails with a provisional failure and every script
+// answers an error.
 //
 // Loads: only http and https addresses are loaded; any other address loads nothing and is reported as
 // a provisional failure (WebError::kUnsupportedAddress). Every navigation of every frame is put to the
