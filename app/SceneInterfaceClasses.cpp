@@ -39,10 +39,9 @@ void registerSceneInterfaceClasses()
         ui::InterfaceLoader::registerClass("AccessoryMenu", [](ui::InterfaceDecoder&) { return AccessoryMenu::make(); });
         ui::InterfaceLoader::registerClass("CookiePlate", [](ui::InterfaceDecoder&) { return CookiePlate::make(); });
         ui::InterfaceLoader::registerClass("DishBowl", [](ui::InterfaceDecoder& d) {
-            // Out of sight by its own height, which the file gives.
-            auto bowl = DishBowl::make();
+            // Made at the file's frame: it goes out of sight by its own height.
+            auto bowl = DishBowl::make(d.frame());
             d.decodeView(*bowl);
-            bowl->setHidden(true, false);
             return bowl;
         });
         ui::InterfaceLoader::registerClass("TableClothView", [](ui::InterfaceDecoder& d) { return TableClothView::make(d.frame()); });

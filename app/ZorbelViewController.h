@@ -44,6 +44,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -266,6 +267,8 @@ private:
     void triggerPossibleAccident(std::shared_ptr<PlaceMat> const& mat);
     void showTissueDispenserBubbleForPlaceMat(std::shared_ptr<PlaceMat> const& mat);
     void checkPotCollision(Pot& pot);
+    // Into the bowl it goes, off the books, and the bowl leaves once the table is clear.
+    void washAccessory(std::shared_ptr<Accessory> const& piece);
 
     // --- Fields ---
     GameState m_currentGameState = GameStateNone;
@@ -296,6 +299,7 @@ private:
     std::int64_t m_cookieChoice2 = 0;
     std::int64_t m_cookieChoice3 = 0;
     ui::Point m_gravity;
+    std::optional<double> m_dispenserAwayY; // where the bowl's arrival puts the dispenser
     std::shared_ptr<Radio> m_radio;
     std::shared_ptr<Light> m_light1;
     std::shared_ptr<Light> m_light2;

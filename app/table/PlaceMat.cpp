@@ -265,7 +265,8 @@ void PlaceMat::showSpeachBubbleForTissueDispenserInView(std::shared_ptr<ui::View
 
 void PlaceMat::showRequest(Request request, std::int64_t design, std::shared_ptr<ui::View> const& view)
 {
-    if (!view)
+    // A guest whose bubble is switched off asks nothing at all, not even out loud.
+    if (!view || !m_speachBubble->isEnabled())
         return;
     auto const theCup = cup();
     bool const tipped = theCup && theCup->animation() == CupAnimationTippedOver;

@@ -70,6 +70,7 @@ TEST_F(ServingTest, TouchOnCrumbsAsksForACookieOfARandomServingPlate)
     eatLeftCookie();
     auto cookie = mat(0)->cookie();
     // Start at plate 4 mod 3 = 1: the middle plate, whose design is the third cookie slot.
+    quietTable();
     host.scriptRandom({ 4 });
     tapPiece(*cookie);
     auto const& bubble = mat(0)->speachBubble();
@@ -107,7 +108,9 @@ TEST_P(Sip, TakesAThirdAndAWellFilledCupRaisesTheSpillChance)
     auto cup = leftCup();
     ASSERT_NE(cup, nullptr);
     cup->setContentLevel(GetParam().level, false);
-    host.scriptRandom({ 999 }); // no accident, should the spill rule draw
+    quietTable();
+    // No accident, should the spill rule draw (twice for a well-filled cup).
+    host.scriptRandom(GetParam().level > 0.4 ? std::vector<std::uint32_t> { 999, 999 } : std::vector<std::uint32_t> { 999 });
     tapPiece(*cup);
     EXPECT_EQ(scene()->dynamicSpillProbability(), GetParam().spillProbability);
     EXPECT_NEAR(cup->contentLevel(), GetParam().levelAfter, 1e-9);
@@ -131,6 +134,8 @@ TEST_F(ServingTest, TouchOnAnEmptyUprightCupAsksForADrinkWithoutASip)
 
 TEST_F(ServingTest, SipsFromTheRightAndTopCupsSoundFromTheirPlaces)
 {
+    quietTable();
+    host.scriptRandom({ 999, 999, 0, 999, 999, 0 }); // no accident at either sip
     tapPiece(*mat(1)->cup());
     tapPiece(*mat(2)->cup());
     EXPECT_EQ(soundCount("play right_drink"), 1u);

@@ -1,6 +1,7 @@
 #include "app/RoutingTestSupport.h"
 
 #include "table/Cup.h"
+#include "table/SpeachBubble.h"
 
 #include "ui/ImageView.h"
 #include "ui/Window.h"
@@ -133,6 +134,20 @@ void RoutingTest::layStage(AccessoryType type)
         ASSERT_TRUE(mat(i)->accessoryIsPlaced(type)) << "mat " << i;
     }
     waitForTrayRound();
+}
+
+void RoutingTest::justAfterATic()
+{
+    auto const count = scene()->ticCount();
+    while (scene()->ticCount() == count)
+        stepFrames(1);
+}
+
+void RoutingTest::quietTable()
+{
+    justAfterATic();
+    for (int i = 0; i < 3; ++i)
+        mat(i)->speachBubble()->setHidden(true);
 }
 
 void RoutingTest::layWholeTable()

@@ -57,6 +57,13 @@ protected:
     void layWholeTable();
     // Lets the tray slide out and back in (2 x 1.0 s) and a little more.
     void waitForTrayRound() { advanceSeconds(2.2); }
+
+    // --- The guests' request timer ---
+    // Steps frames until the request timer has just run (it draws random values while serving), so
+    // that the next few frames draw nothing for it.
+    void justAfterATic();
+    // Right after a tic, with whatever the guests asked for at random taken down again.
+    void quietTable();
 };
 
 } // namespace routingtest

@@ -121,6 +121,10 @@ public:
             }
             (*place)[rest] = files;
         };
+        // The dish bowl's rising bubbles (its other layers are missing, which it copes with).
+        writePicture(m_folder / "bubblor1.png", 20, 24);
+        writePicture(m_folder / "bubblor2.png", 16, 16);
+        sound("dish.splash", "dish_splash.wav");
         for (auto category : { "placePlate", "placeCup", "placeCookie" })
             sound(category, std::string(category) + ".wav");
         sound("spillCup", "spillCup.wav");
