@@ -17,17 +17,7 @@ class ServingTest : public routingtest::RoutingTest {
 protected:
     void SetUp() override
     {
-        launchAndSettle(6);
-        ASSERT_NO_FATAL_FAILURE(layWholeTable());
-        advanceSeconds(1.1); // the serving plates and pots come in
-        ASSERT_EQ(scene()->currentGameStateValue(), GameStateServing);
-    }
-
-    void tapPiece(Accessory const& piece)
-    {
-        auto const at = touchPoint(piece);
-        ASSERT_TRUE(at) << "no finger reaches the piece";
-        tap(*at);
+        ASSERT_NO_FATAL_FAILURE(startServing());
     }
 
     void eatLeftCookie()

@@ -111,6 +111,13 @@ void RoutingTest::dragPiece(Accessory const& piece, ui::Point to, int steps, std
     drag(*from, to, steps, finger, lift);
 }
 
+void RoutingTest::tapPiece(Accessory const& piece)
+{
+    auto const at = touchPoint(piece);
+    ASSERT_TRUE(at) << "no finger reaches the piece";
+    tap(*at);
+}
+
 void RoutingTest::chooseCloth(std::int64_t design)
 {
     auto cloth = draggableTrayPiece();
@@ -134,6 +141,14 @@ void RoutingTest::layStage(AccessoryType type)
         ASSERT_TRUE(mat(i)->accessoryIsPlaced(type)) << "mat " << i;
     }
     waitForTrayRound();
+}
+
+void RoutingTest::startServing()
+{
+    launchAndSettle(6);
+    ASSERT_NO_FATAL_FAILURE(layWholeTable());
+    advanceSeconds(1.1); // the serving plates and pots come in
+    ASSERT_EQ(scene()->currentGameStateValue(), GameStateServing);
 }
 
 void RoutingTest::justAfterATic()

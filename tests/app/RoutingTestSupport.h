@@ -46,6 +46,8 @@ protected:
     // --- Fingers ---
     // Drags `piece` from where a finger reaches it to `to`; with `lift` false the finger stays down.
     void dragPiece(Accessory const& piece, ui::Point to, int steps = 12, std::uint64_t finger = 1, bool lift = true);
+    // A tap where a finger reaches `piece`.
+    void tapPiece(Accessory const& piece);
 
     // --- Laying the table ---
     // Drags the first cloth onto the cloth's hint and waits until the plates are in the tray.
@@ -55,6 +57,9 @@ protected:
     void layStage(AccessoryType type);
     // Cloth, plates, cups and cookies.
     void layWholeTable();
+    // Launched with the overlay already seen, the whole table laid, and the serving plates and pots
+    // come in: the guests are being served.
+    void startServing();
     // Lets the tray slide out and back in (2 x 1.0 s) and a little more.
     void waitForTrayRound() { advanceSeconds(2.2); }
 
