@@ -10,6 +10,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -71,19 +72,25 @@ void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, Texture
     if (color.isClear())
         return;
     graphene_rect_t bounds = toGraphene(node.bounds);
+    float radius = float(std::min({ node.cornerRadius, node.bounds.size.width / 2, node.bounds.size.height / 2 }));
+    if (radius > 0) {
+        GskRoundedRect rounded;
+        graphene_size_t corner = GRAPHENE_SIZE_INIT(radius, radius);
+        gsk_rounded_rect_init(&rounded, &bounds, &corner, &corner, &corner, &corner);
+        gtk_snapshot_push_rounded_clip(snapshot, &rounded);
+    }
     if (!color.pattern) {
         GdkRGBA rgba = toRgba(color);
         gtk_snapshot_append_color(snapshot, &rgba, &bounds);
-        return;
+    } else if (ui::Size tile = color.pattern->size(); tile.width > 0 && tile.height > 0) {
+        // The tile repeats from the bounds origin at the picture's size in points.
+        graphene_rect_t child = GRAPHENE_RECT_INIT(float(node.bounds.origin.x), float(node.bounds.origin.y), float(tile.width), float(tile.height));
+        gtk_snapshot_push_repeat(snapshot, &bounds, &child);
+        gtk_snapshot_append_texture(snapshot, textures.texture(color.pattern), &child);
+        gtk_snapshot_pop(snapshot);
     }
-    ui::Size tile = color.pattern->size();
-    if (tile.width <= 0 || tile.height <= 0)
-        return;
-    // The tile repeats from the bounds origin at the picture's size in points.
-    graphene_rect_t child = GRAPHENE_RECT_INIT(float(node.bounds.origin.x), float(node.bounds.origin.y), float(tile.width), float(tile.height));
-    gtk_snapshot_push_repeat(snapshot, &bounds, &child);
-    gtk_snapshot_append_texture(snapshot, textures.texture(color.pattern), &child);
-    gtk_snapshot_pop(snapshot);
+    if (radius > 0)
+        gtk_snapshot_pop(snapshot);
 }
 
 void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)

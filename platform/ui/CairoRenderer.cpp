@@ -8,6 +8,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <numbers>
 
 namespace ui {
 
@@ -31,7 +33,19 @@ void fillBackground(cairo_t* cr, RenderNode const& node)
     if (color.isClear())
         return;
     cairo_save(cr);
-    cairo_rectangle(cr, node.bounds.origin.x, node.bounds.origin.y, node.bounds.size.width, node.bounds.size.height);
+    Rect const& b = node.bounds;
+    double radius = std::min({ node.cornerRadius, b.size.width / 2, b.size.height / 2 });
+    if (radius > 0) {
+        double x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - radius, y + radius, radius, -std::numbers::pi / 2, 0);
+        cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, std::numbers::pi / 2);
+        cairo_arc(cr, x + radius, y + h - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+        cairo_arc(cr, x + radius, y + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+        cairo_close_path(cr);
+    } else {
+        cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+    }
     if (color.pattern) {
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(color.pattern->cairoSurface());
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);

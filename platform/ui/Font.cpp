@@ -21,9 +21,8 @@ std::map<std::string, Alias, std::less<>>& aliases()
     return map;
 }
 
-} // namespace
-
-std::optional<std::string> Font::registerFontFile(std::filesystem::path const& file)
+// The family and style names of the first face in a font file, or nothing when it is not a font.
+std::optional<Alias> faceOf(std::filesystem::path const& file)
 {
     int count = 0;
     FcBlanks* blanks = nullptr;
@@ -31,18 +30,57 @@ std::optional<std::string> Font::registerFontFile(std::filesystem::path const& f
     if (!pattern)
         return std::nullopt;
     FcChar8* family = nullptr;
-    std::optional<std::string> name;
-    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
-        name = reinterpret_cast<char const*>(family);
+    FcChar8* style = nullptr;
+    std::optional<Alias> face;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family) {
+        face = Alias { reinterpret_cast<char const*>(family), {} };
+        if (FcPatternGetString(pattern, FC_STYLE, 0, &style) == FcResultMatch && style)
+            face->style = reinterpret_cast<char const*>(style);
+    }
     FcPatternDestroy(pattern);
-    if (!name)
-        return std::nullopt;
+    return face;
+}
+
+// Makes the file's faces known to fontconfig and to Pango's font map.
+bool addFontFile(std::filesystem::path const& file)
+{
     if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<FcChar8 const*>(file.c_str())))
-        return std::nullopt;
+        return false;
     PangoFontMap* map = pango_cairo_font_map_get_default();
     if (PANGO_IS_FC_FONT_MAP(map))
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
-    return name;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> Font::registerFontFile(std::filesystem::path const& file)
+{
+    auto face = faceOf(file);
+    if (!face || !addFontFile(file))
+        return std::nullopt;
+    return face->family;
+}
+
+bool Font::registerFontFile(std::filesystem::path const& file, std::string name)
+{
+    auto face = faceOf(file);
+    if (!face || !addFontFile(file))
+        return false;
+    setFamilyAlias(std::move(name), std::move(face->family), std::move(face->style));
+    return true;
+}
+
+bool Font::isRegistered(std::string_view name)
+{
+    return aliases().find(name) != aliases().end();
+}
+
+Font Font::named(std::string const& name, double size)
+{
+    if (!isRegistered(name))
+        return systemFont(size);
+    return { name, size, false };
 }
 
 void Font::setFamilyAlias(std::string name, std::string family, std::string style)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -22,8 +23,17 @@ struct Font {
     // Adds the font file to the fonts text can use; answers its family name, or nothing when the
     // file is not a font.
     static std::optional<std::string> registerFontFile(std::filesystem::path const& file);
+    // Adds the font file and makes `name` stand for the file's own family and style, so that
+    // Font::named(name, size) draws with that file ("Rounded-Black" for a file of "Comfortaa" "Bold").
+    // Answers false, and changes nothing, when the file cannot be read as a font.
+    static bool registerFontFile(std::filesystem::path const& file, std::string name);
     // Makes `name` stand for `family` (and, when given, its style such as "Black" or "Light").
     static void setFamilyAlias(std::string name, std::string family, std::string style = {});
+    // Whether `name` was made to stand for a registered font (registerFontFile, setFamilyAlias).
+    static bool isRegistered(std::string_view name);
+    // The font registered under `name` at `size`; the system font at that size when there is none, so
+    // text never waits for a missing file.
+    static Font named(std::string const& name, double size);
     // The Pango description text of this font, aliases resolved ("Family Style Bold").
     std::string pangoDescription() const;
 };

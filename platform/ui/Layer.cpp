@@ -76,6 +76,14 @@ void Layer::setMasksToBounds(bool masks)
     changed();
 }
 
+void Layer::setCornerRadius(double radius)
+{
+    if (m_cornerRadius == radius)
+        return;
+    m_cornerRadius = radius;
+    changed();
+}
+
 LayerState Layer::presentation() const
 {
     return presentationAt(core::RunLoop::main().now());

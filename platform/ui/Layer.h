@@ -53,6 +53,9 @@ public:
     void setHidden(bool hidden);
     bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool masks);
+    // Rounds the corners of the background fill (points; 0 square). Not animatable.
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
 
     // --- Presentation ---
     LayerState presentation() const;
@@ -96,6 +99,7 @@ private:
     LayerState m_model;
     bool m_hidden = false;
     bool m_masksToBounds = false;
+    double m_cornerRadius = 0;
     std::vector<Running> m_animations; // in adding order
 };
 

@@ -48,6 +48,7 @@ void RenderTree::add(View const& view, RenderContext const& context, AffineTrans
     node.screenOpacity = node.opacity * parentOpacity;
     node.clipsToBounds = layer.masksToBounds();
     node.backgroundColor = state.backgroundColor;
+    node.cornerRadius = layer.cornerRadius();
     view.fillRenderNode(node, context);
 
     std::size_t index = m_nodes.size();

@@ -41,6 +41,8 @@ struct RenderNode {
     double screenOpacity = 1;
     bool clipsToBounds = false;
     Color backgroundColor;
+    // The background fill's corner radius (0: square).
+    double cornerRadius = 0;
 
     // Content.
     std::shared_ptr<Image const> image;

@@ -8,6 +8,8 @@
 #include "ZorbelViewController.h"
 
 #include "KeluBrimble/KDParentalLock.h"
+#include "KeluBrimble/KDTextFieldYear.h"
+#include "KeluBrimble/KDUtils.h"
 #include "catalogue/QMSoundManager.h"
 #include "promotion/BrimbleService.h"
 
@@ -16,12 +18,16 @@
 
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/Image.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 
 #include "core/Bundle.h"
+#include "core/Device.h"
 #include "core/NotificationCenter.h"
+#include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +65,21 @@ std::shared_ptr<KDParentalLock> shownGate(ui::View& root)
             return gate;
         if (auto inner = shownGate(*view))
             return inner;
+    }
+    return nullptr;
+}
+
+ui::Point screenCenter(ui::View const& view)
+{
+    return view.convertPointToView(view.bounds().center(), nullptr);
+}
+
+// The gate's enter button, the one button of its privacy row.
+std::shared_ptr<ui::Button> enterButton(KDParentalLock const& gate)
+{
+    for (auto const& view : gate.disclaimerView()->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(view))
+            return button;
     }
     return nullptr;
 }
@@ -376,7 +397,22 @@ protected:
         auto gate = shownGate(*delegate()->window());
         ASSERT_NE(gate, nullptr) << "the parents' button shows the gate";
         EXPECT_EQ(eventCount("For Parents - Clicks Home Screen Icon"), 1u);
-        gate->answer(accepted);
+        if (accepted) {
+            // A year of birth 30 years back, typed on the on-screen number pad, then enter.
+            tap(screenCenter(*gate->yearTextView()));
+            advanceSeconds(0.5);
+            for (char digit : std::to_string(core::yearOf(core::RunLoop::main().wallNow()) - 30))
+                tap(screenCenter(*ui::Keyboard::shared()->keyFor(digit)));
+            tap(screenCenter(*enterButton(*gate)));
+        } else {
+            tap({ 20, 20 }); // the dimmed backdrop
+        }
+        auto const answers = eventCount("Lock Screen - Impression");
+        EXPECT_GE(answers, 1u) << "answered at once";
+        advanceSeconds(1);
+        tap({ 20, 20 });
+        advanceSeconds(1);
+        EXPECT_EQ(eventCount("Lock Screen - Impression"), answers) << "one answer only";
         EXPECT_EQ(gate->superview(), nullptr);
         EXPECT_EQ(shownGate(*delegate()->window()), nullptr);
     }
@@ -402,6 +438,31 @@ TEST_F(ParentsGate, ARefusedYearLogsTheRefusalAndOpensNothing)
     ASSERT_FALSE(unlocks.empty());
     EXPECT_NE(unlocks[0].find(R"("unlocks":"no")"), std::string::npos) << unlocks[0];
     EXPECT_EQ(count("debug", "BrimbleService openURL"), 0u);
+}
+
+// Not a check: writes docs/screenshots/gate.png (the gate over the menu) and gate-keyboard.png (a
+// year typed on the number pad), with the kit's fonts registered as the kit does at launch.
+TEST_F(ParentsGate, DISABLED_WriteScreenshots)
+{
+    launch();
+    skipIntro();
+    auto kit = KDUtils::frameworkBundle();
+    ASSERT_TRUE(kit);
+    for (auto name : { KDParentalLock::kBlackFontName, KDParentalLock::kLightFontName })
+        ASSERT_TRUE(ui::Font::registerFontFile(*kit->pathForFile(std::string(name) + ".otf"), name));
+    tap({ 700, 974 });
+    advanceSeconds(0.5);
+    auto gate = shownGate(*delegate()->window());
+    ASSERT_NE(gate, nullptr);
+    std::filesystem::path const folder = std::filesystem::path(ZORBEL_SOURCE_DIR) / "docs" / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(host.writeScreenshot(folder / "gate.png"));
+    tap(screenCenter(*gate->yearTextView()));
+    advanceSeconds(0.5);
+    for (char digit : std::string("198"))
+        tap(screenCenter(*ui::Keyboard::shared()->keyFor(digit)));
+    advanceSeconds(0.5);
+    EXPECT_TRUE(host.writeScreenshot(folder / "gate-keyboard.png"));
 }
 
 TEST_F(ParentsGate, AMissingOrMalformedHostSettingOpensNothingAndSaysSo)

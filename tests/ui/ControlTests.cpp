@@ -194,3 +194,22 @@ TEST_F(Controls, RegisteredFontFilesAndAliasesReachLabels)
     EXPECT_EQ(aliased, bold);
     EXPECT_GT(bold.width, regular.width);
 }
+
+TEST_F(Controls, AFontFileRegisteredUnderANameDrawsUnderThatNameAndAMissingNameFallsBackToTheSystemFont)
+{
+    ASSERT_TRUE(Font::registerFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", "Kit-Heavy"));
+    EXPECT_TRUE(Font::isRegistered("Kit-Heavy"));
+    EXPECT_EQ(Font::named("Kit-Heavy", 30), (Font { "Kit-Heavy", 30 }));
+    EXPECT_EQ((Font { "Kit-Heavy", 30 }).pangoDescription(), "DejaVu Serif, Bold");
+
+    auto label = Label::make();
+    label->setText("Wide words");
+    label->setFont(Font::named("Kit-Heavy", 30));
+    Size named = label->sizeThatFits({});
+    label->setFont(Font { "DejaVu Serif", 30, true });
+    EXPECT_EQ(named, label->sizeThatFits({}));
+
+    ASSERT_FALSE(Font::registerFontFile("/nonexistent/font.otf", "Kit-Missing"));
+    EXPECT_FALSE(Font::isRegistered("Kit-Missing"));
+    EXPECT_EQ(Font::named("Kit-Missing", 30), Font::systemFont(30));
+}

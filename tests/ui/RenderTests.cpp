@@ -94,6 +94,23 @@ TEST_F(Render, RotatedViewsAndPatternsDrawThroughTheirTransforms)
     EXPECT_EQ(image->pixelAt(9, 9), kGreen);
 }
 
+TEST_F(Render, ARoundedLayerFillsAPillAndLeavesItsCornersEmpty)
+{
+    root->setBackgroundColor(Color::whiteColor());
+    auto pill = View::make({ 0, 2, 10, 6 });
+    pill->setBackgroundColor(Color::rgba(1, 0, 0));
+    pill->layer().setCornerRadius(3);
+    root->addSubview(pill);
+    auto image = picture(4);
+    EXPECT_EQ(image->pixelAt(20, 20), kRed) << "the middle";
+    EXPECT_EQ(image->pixelAt(1, 9), kWhite) << "the top-left corner";
+    EXPECT_EQ(image->pixelAt(38, 30), kWhite) << "the bottom-right corner";
+    EXPECT_EQ(image->pixelAt(1, 20), kRed) << "the rounded left end at its middle";
+
+    pill->layer().setCornerRadius(0);
+    EXPECT_EQ(picture(4)->pixelAt(1, 9), kRed) << "square again";
+}
+
 TEST_F(Render, NodesCarryPresentationValuesAndContent)
 {
     auto moving = View::make({ 0, 0, 2, 2 });

@@ -148,6 +148,11 @@ int main(int argc, char** argv)
 
     auto const& pictures = art.pictures();
     auto const& soundList = sounds.sounds();
+    // Pictures may live in a sub-bundle ("KeluBrimble.bundle/arrow.png"): its folder is made first.
+    for (auto const& picture : pictures) {
+        std::error_code folderError;
+        fs::create_directories((output / picture.name).parent_path(), folderError);
+    }
     auto errors = runParallel(pictures.size() + soundList.size(), [&](std::size_t i) {
         return i < soundList.size() ? makeSound(soundList[i], output) : renderPicture(pictures[i - soundList.size()], output);
     });

@@ -1,0 +1,82 @@
+#include "KeluBrimble/KDTextFieldYear.h"
+
+#include "KeluBrimble/KDTextFieldYearDelegate.h"
+
+#include "ui/RenderGeneration.h"
+
+#include "core/Device.h"
+
+#include <glib.h>
+
+#include <string>
+
+KDTextFieldYear::KDTextFieldYear(ui::Rect frame)
+    : ui::TextField(frame)
+    , m_textFieldDelegate(std::make_shared<KDTextFieldYearDelegate>())
+{
+    setPlaceholderTextColor(textColor());
+    setDelegate(m_textFieldDelegate);
+    setKeyboardType(ui::KeyboardType::NumberPad);
+}
+
+std::shared_ptr<KDTextFieldYear> KDTextFieldYear::make(ui::Rect frame)
+{
+    return std::make_shared<KDTextFieldYear>(frame);
+}
+
+std::optional<int> KDTextFieldYear::yearDate() const
+{
+    return dateWithYearFromString(text());
+}
+
+std::optional<int> KDTextFieldYear::dateWithYearFromString(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    constexpr int kMaximumDigits = 9; // 999 999 999 still fits an int
+    int year = 0;
+    int digits = 0;
+    char const* p = text.data();
+    char const* end = p + text.size();
+    while (p < end) {
+        gunichar c = g_utf8_get_char_validated(p, end - p);
+        int digit = (c == gunichar(-1) || c == gunichar(-2)) ? -1 : g_unichar_digit_value(c);
+        if (digit < 0 || ++digits > kMaximumDigits)
+            return 0;
+        year = year * 10 + digit;
+        p = g_utf8_next_char(p);
+    }
+    return year;
+}
+
+KDTextFieldYear::LanguageDirection KDTextFieldYear::preferredLanguageDirection()
+{
+    auto languages = core::Device::current().preferredLanguages();
+    if (languages.empty())
+        return LanguageDirection::LeftToRight;
+    std::string language = languages.front().substr(0, languages.front().find_first_of("-_"));
+    for (char const* rtl : { "ar", "arc", "ckb", "dv", "fa", "ha", "he", "iw", "khw", "ks", "ku", "ps", "sd", "ur", "yi" }) {
+        if (language == rtl)
+            return LanguageDirection::RightToLeft;
+    }
+    return LanguageDirection::LeftToRight;
+}
+
+void KDTextFieldYear::setContentPadding(ui::Size padding)
+{
+    m_contentPadding = padding;
+    ui::noteVisualChange();
+}
+
+ui::Rect KDTextFieldYear::textRectForBounds(ui::Rect bounds) const
+{
+    double dx = preferredLanguageDirection() == LanguageDirection::RightToLeft ? -m_contentPadding.width : m_contentPadding.width;
+    bounds.origin.x += dx;
+    bounds.origin.y += m_contentPadding.height;
+    return bounds;
+}
+
+ui::Rect KDTextFieldYear::editingRectForBounds(ui::Rect bounds) const
+{
+    return textRectForBounds(bounds);
+}
