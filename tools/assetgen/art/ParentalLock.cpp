@@ -85,7 +85,7 @@ void parentalLockArt(ArtSet& art)
     art.add(bundle + "main_tile.png", 16, 16, mainTile);
     art.add(bundle + "footer_tile.png", 16, 20, footerTile);
     art.add(bundle + "close_button_parental.png", 30, 30, closeMark);
-    art.add(bundle + "arrow.png", 30, 24, enterArrow);
+    art.add(bundle + "arrow.png", 36, 28, enterArrow);
 }
 
 RegisterArtFamily const family("parentalLock", parentalLockArt);
