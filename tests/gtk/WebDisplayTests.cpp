@@ -37,6 +37,12 @@ class WebDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The engine's threads in a process with a shown window make the leak checker itself crash at
+        // exit ("LeakSanitizer has encountered a fatal error"); the page tests (tests/web) run the
+        // engine under the checker instead.
+        GTEST_SKIP() << "the leak checker cannot scan the engine's threads in a windowed process";
+#endif
         // A failed gtk_init_check() answers true when asked again: without a display, never ask.
         static bool const haveDisplay = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && gtk_init_check();
         if (!haveDisplay)
