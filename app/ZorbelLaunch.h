@@ -1,5 +1,5 @@
 #pragma once
-// How the app starts, the same way in the real window (gtkshell::Shell), the headless host, the tests
+// How the app starts, the same way in the real window (shell::Shell), the headless host, the tests
 // and the driver: launchApp() is the launch hook they all run. It makes the kit's analytics entry
 // point (so that it hears the application finish launching), registers the app's interface classes and
 // loads the main interface file "MainWindow" of the main bundle with the shared application as its

@@ -1,4 +1,4 @@
-// zorbel: the play app in a window. Options: --fullscreen, --tilt-control (see gtkshell::Shell).
+// zorbel: the play app in a window. Options: --fullscreen, --tilt-control (see shell::Shell).
 // With ZORBEL_STARTUP_TIME set, the time from the process's start to the first frame drawn with the
 // intro on screen goes to standard error.
 
@@ -6,7 +6,7 @@
 
 #include "KeluBrimble/KDAnalytics.h"
 
-#include "gtk/Shell.h"
+#include "shell/Shell.h"
 
 #include "ui/Application.h"
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     KDAnalytics::load();
     bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
     core::ScheduledCall firstFrame; // outlives the shell's run
-    gtkshell::Shell shell(gtkshell::Shell::optionsFromArguments(argc, argv), [timing, mainEntered, &firstFrame] {
+    shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv), [timing, mainEntered, &firstFrame] {
         auto delegate = zorbel::launchApp();
         if (timing && delegate)
             firstFrame = reportStartupTimeAtFirstFrame(mainEntered);

@@ -1,10 +1,22 @@
-# zorbel_library(NAME folder DEPS ... PKG ...): a static library made of every .cpp in the folder.
-# Headers are included as "<folder-name>/<Header>.h" from the folder's parent.
+# zorbel_include_root(TARGET): headers of the current folder are included as "<folder-name>/<Header>.h".
+# Each library exposes only its own folder, through a root of its own in the build tree that holds one
+# link to it, so a file reaches another library's headers only when its target links that library.
+function(zorbel_include_root target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# zorbel_library(NAME DEPS ... PKG ...): a static library made of every .cpp in the folder.
 function(zorbel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  zorbel_include_root(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   foreach(pkg ${ARG_PKG})
     string(MAKE_C_IDENTIFIER ${pkg} id)
@@ -22,8 +34,7 @@ function(zorbel_test name dir)
   if(NOT sources)
     return()
   endif()
-  # Every test program runs with settings and data folders of its own (tests/support/PrivateHome.cpp).
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZORBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

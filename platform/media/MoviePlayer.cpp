@@ -7,6 +7,13 @@
 
 namespace media {
 
+MoviePlayer::BackendFactory MoviePlayer::s_backendFactory;
+
+void MoviePlayer::setBackendFactory(BackendFactory factory)
+{
+    s_backendFactory = std::move(factory);
+}
+
 std::shared_ptr<MoviePlayer> MoviePlayer::make(std::filesystem::path file)
 {
     struct Made : MoviePlayer {

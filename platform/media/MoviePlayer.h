@@ -49,8 +49,7 @@ public:
     class Backend;
     using BackendFactory = std::function<std::unique_ptr<Backend>(std::filesystem::path const& file, std::function<void()> ended)>;
     // Installs the factory later players use (null: the fake again). Players made before keep theirs.
-    // Defined here, so that the shell can install its backend without linking the player itself.
-    static void setBackendFactory(BackendFactory factory) { s_backendFactory = std::move(factory); }
+    static void setBackendFactory(BackendFactory factory);
     // Never null.
     Backend* backend() const { return m_backend.get(); }
 
@@ -60,7 +59,7 @@ protected:
 private:
     void didPlayToEnd();
 
-    static inline BackendFactory s_backendFactory;
+    static BackendFactory s_backendFactory;
 
     std::filesystem::path m_file;
     std::unique_ptr<Backend> m_backend;

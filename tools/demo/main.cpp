@@ -4,13 +4,13 @@
 
 #include "demo/DemoDelegate.h"
 
-#include "gtk/Shell.h"
+#include "shell/Shell.h"
 
 int main(int argc, char** argv)
 {
-    gtkshell::ShellOptions defaults;
+    shell::ShellOptions defaults;
     defaults.applicationId = "org.zorbel.Demo";
     defaults.title = "Zorbel demo";
-    gtkshell::Shell shell(gtkshell::Shell::optionsFromArguments(argc, argv, defaults), [] { return std::make_shared<demo::DemoDelegate>(); });
+    shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv, defaults), [] { return std::make_shared<demo::DemoDelegate>(); });
     return shell.run();
 }

@@ -2,8 +2,8 @@
 
 #include "headless/ViewTreeDump.h"
 
-#include "gtk/ArrowKeyTilt.h"
-#include "gtk/SoftwareRenderer.h"
+#include "shell/ArrowKeyTilt.h"
+#include "shell/SoftwareRenderer.h"
 
 #include "ui/Accelerometer.h"
 #include "ui/Application.h"
@@ -228,7 +228,7 @@ void HeadlessHost::flushTouches()
 void HeadlessHost::tilt(double x, double y)
 {
     flushTouches();
-    auto reading = gtkshell::tiltReading(x, y);
+    auto reading = shell::tiltReading(x, y);
     Trace::record("input", "tilt " + ViewTreeDump::number(reading.x) + " " + ViewTreeDump::number(reading.y) + " "
             + ViewTreeDump::number(reading.z));
     ui::Accelerometer::shared().deliver(reading.x, reading.y, reading.z);
@@ -275,7 +275,7 @@ std::shared_ptr<ui::Image const> HeadlessHost::screenshot()
     if (!w)
         return nullptr;
     auto tree = ui::RenderTree::build(*w, core::RunLoop::main().now());
-    auto image = gtkshell::SoftwareRenderer::render(*tree, m_textures, core::Device::current().scale());
+    auto image = shell::SoftwareRenderer::render(*tree, m_textures, core::Device::current().scale());
     m_textures.prune();
     return image;
 }
@@ -283,7 +283,7 @@ std::shared_ptr<ui::Image const> HeadlessHost::screenshot()
 bool HeadlessHost::writeScreenshot(std::filesystem::path const& path)
 {
     auto image = screenshot();
-    return image && gtkshell::SoftwareRenderer::writePng(*image, path);
+    return image && shell::SoftwareRenderer::writePng(*image, path);
 }
 
 } // namespace headless

@@ -15,7 +15,7 @@
 #include "services/AnalyticsEvent.h"
 #include "headless/Trace.h"
 
-#include "gtk/TextureCache.h"
+#include "shell/TextureCache.h"
 
 #include "ui/Window.h"
 
@@ -87,7 +87,7 @@ public:
     // The window's view tree (ViewTreeDump); empty without a window.
     std::string dumpViewTree() const;
     // The screen as the window would show it, at the device's scale, through the window's own drawing
-    // code (gtkshell::SnapshotBuilder, rendered by GSK's cairo path). Null without a window.
+    // code (shell::SnapshotBuilder, rendered by GSK's cairo path). Null without a window.
     std::shared_ptr<ui::Image const> screenshot();
     bool writeScreenshot(std::filesystem::path const& path);
 
@@ -102,7 +102,7 @@ private:
     std::shared_ptr<ui::ApplicationDelegate> m_delegate;
     std::vector<ui::Window::RawTouch> m_pendingDowns;
     std::map<std::uint64_t, ui::Point> m_fingers; // down, with their last place
-    gtkshell::TextureCache m_textures;
+    shell::TextureCache m_textures;
 };
 
 } // namespace headless

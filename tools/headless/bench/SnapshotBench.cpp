@@ -2,9 +2,9 @@
 // the window does each frame that changed), and rendering a 768 x 1024 frame in software to PNG (what
 // the headless host's snapshot does).
 
-#include "gtk/SnapshotBuilder.h"
-#include "gtk/SoftwareRenderer.h"
-#include "gtk/TextureCache.h"
+#include "shell/SnapshotBuilder.h"
+#include "shell/SoftwareRenderer.h"
+#include "shell/TextureCache.h"
 
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -46,10 +46,10 @@ void BM_BuildRenderNodesOf300ImageViews(benchmark::State& state)
 {
     auto root = busyScreen();
     auto tree = ui::RenderTree::build(*root, {});
-    gtkshell::TextureCache textures;
-    gsk_render_node_unref(gtkshell::SnapshotBuilder::build(*tree, textures)); // textures made once, as in the window
+    shell::TextureCache textures;
+    gsk_render_node_unref(shell::SnapshotBuilder::build(*tree, textures)); // textures made once, as in the window
     for (auto _ : state) {
-        GskRenderNode* node = gtkshell::SnapshotBuilder::build(*tree, textures);
+        GskRenderNode* node = shell::SnapshotBuilder::build(*tree, textures);
         benchmark::DoNotOptimize(node);
         gsk_render_node_unref(node);
     }
@@ -60,11 +60,11 @@ void BM_SoftwareFrameToPng768x1024(benchmark::State& state)
 {
     auto root = busyScreen();
     auto tree = ui::RenderTree::build(*root, {});
-    gtkshell::TextureCache textures;
+    shell::TextureCache textures;
     auto file = std::filesystem::temp_directory_path() / "zorbel-snapshot-bench.png";
     for (auto _ : state) {
-        auto picture = gtkshell::SoftwareRenderer::render(*tree, textures, 1);
-        gtkshell::SoftwareRenderer::writePng(*picture, file);
+        auto picture = shell::SoftwareRenderer::render(*tree, textures, 1);
+        shell::SoftwareRenderer::writePng(*picture, file);
     }
     std::filesystem::remove(file);
 }
@@ -74,9 +74,9 @@ void BM_SoftwareFrame768x1024(benchmark::State& state)
 {
     auto root = busyScreen();
     auto tree = ui::RenderTree::build(*root, {});
-    gtkshell::TextureCache textures;
+    shell::TextureCache textures;
     for (auto _ : state)
-        benchmark::DoNotOptimize(gtkshell::SoftwareRenderer::render(*tree, textures, 1));
+        benchmark::DoNotOptimize(shell::SoftwareRenderer::render(*tree, textures, 1));
 }
 BENCHMARK(BM_SoftwareFrame768x1024)->Unit(benchmark::kMillisecond);
 

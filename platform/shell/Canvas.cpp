@@ -1,0 +1,210 @@
+#include "shell/Canvas.h"
+
+#include "shell/SnapshotBuilder.h"
+
+#include "ui/Window.h"
+
+#include "core/Device.h"
+#include "core/RunLoop.h"
+
+#include <gtk/gtk.h>
+
+// The canvas widget: a plain GtkWidget whose snapshot is the Canvas's drawing.
+struct ZorbelCanvasWidget {
+    GtkWidget parent;
+    shell::Canvas* owner;
+};
+struct ZorbelCanvasWidgetClass {
+    GtkWidgetClass parentClass;
+};
+
+G_DEFINE_TYPE(ZorbelCanvasWidget, zorbel_canvas_widget, GTK_TYPE_WIDGET)
+
+static void zorbel_canvas_widget_snapshot(GtkWidget* widget, GtkSnapshot* snapshot)
+{
+    auto* self = reinterpret_cast<ZorbelCanvasWidget*>(widget);
+    if (self->owner)
+        self->owner->snapshot(snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
+}
+
+static void zorbel_canvas_widget_class_init(ZorbelCanvasWidgetClass* klass)
+{
+    GTK_WIDGET_CLASS(klass)->snapshot = zorbel_canvas_widget_snapshot;
+}
+
+static void zorbel_canvas_widget_init(ZorbelCanvasWidget* self)
+{
+    self->owner = nullptr;
+    gtk_widget_set_focusable(GTK_WIDGET(self), TRUE);
+    gtk_widget_set_hexpand(GTK_WIDGET(self), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(self), TRUE);
+}
+
+namespace shell {
+
+namespace {
+
+gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data)
+{
+    static_cast<Canvas*>(data)->tick();
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
+{
+    return static_cast<Canvas*>(data)->handleEvent(event);
+}
+
+} // namespace
+
+Canvas::Canvas()
+    : m_input([this](std::vector<Finger> const& fingers) { deliver(fingers); })
+{
+    m_widget = GTK_WIDGET(g_object_new(zorbel_canvas_widget_get_type(), nullptr));
+    g_object_ref_sink(m_widget);
+    reinterpret_cast<ZorbelCanvasWidget*>(m_widget)->owner = this;
+    m_tickId = gtk_widget_add_tick_callback(m_widget, onTick, this, nullptr);
+    GtkEventController* legacy = gtk_event_controller_legacy_new();
+    g_signal_connect(legacy, "event", G_CALLBACK(onEvent), this);
+    gtk_widget_add_controller(m_widget, legacy);
+}
+
+Canvas::~Canvas()
+{
+    gtk_widget_remove_tick_callback(m_widget, m_tickId);
+    reinterpret_cast<ZorbelCanvasWidget*>(m_widget)->owner = nullptr;
+    g_signal_handlers_disconnect_by_data(m_widget, this);
+    // The legacy controller's handler points at this canvas too.
+    GListModel* controllers = gtk_widget_observe_controllers(m_widget);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+        auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
+        g_signal_handlers_disconnect_by_data(controller, this);
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    g_object_unref(m_widget);
+}
+
+Letterbox Canvas::letterbox() const
+{
+    auto screen = core::Device::current().screenSize();
+    return Letterbox::fit({ screen.width, screen.height }, gtk_widget_get_width(m_widget), gtk_widget_get_height(m_widget));
+}
+
+void Canvas::tick()
+{
+    ++m_ticks;
+    m_input.setLetterbox(letterbox());
+    m_input.flush();
+    auto& loop = core::RunLoop::main();
+    loop.runFrame();
+    auto window = ui::Window::keyWindow();
+    if (!window) {
+        if (m_tree) {
+            m_tree = nullptr;
+            gtk_widget_queue_draw(m_widget);
+        }
+        return;
+    }
+    auto tree = m_trees.update(*window, loop.now());
+    if (tree != m_tree) {
+        m_tree = tree;
+        gtk_widget_queue_draw(m_widget);
+    }
+}
+
+void Canvas::pointer(PointerAction action, double x, double y)
+{
+    m_input.setLetterbox(letterbox());
+    switch (action) {
+    case PointerAction::Press:
+        m_input.pointerPressed(x, y);
+        break;
+    case PointerAction::Motion:
+        m_input.pointerMoved(x, y);
+        break;
+    case PointerAction::Release:
+        m_input.pointerReleased(x, y);
+        break;
+    }
+}
+
+bool Canvas::handleEvent(GdkEvent* event)
+{
+    GdkEventType type = gdk_event_get_event_type(event);
+    double x = 0, y = 0;
+    if (!gdk_event_get_position(event, &x, &y))
+        return false;
+    // Event positions are the surface's; make them the widget's.
+    GtkNative* native = gtk_widget_get_native(m_widget);
+    if (!native)
+        return false;
+    double surfaceX = 0, surfaceY = 0;
+    gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
+    double wx = 0, wy = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(native), m_widget, x - surfaceX, y - surfaceY, &wx, &wy))
+        return false;
+    m_input.setLetterbox(letterbox());
+    switch (type) {
+    case GDK_BUTTON_PRESS:
+        if (gdk_event_get_pointer_emulated(event) || gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
+            return false;
+        gtk_widget_grab_focus(m_widget);
+        m_input.pointerPressed(wx, wy);
+        return true;
+    case GDK_MOTION_NOTIFY:
+        if (gdk_event_get_pointer_emulated(event))
+            return false;
+        m_input.pointerMoved(wx, wy);
+        return true;
+    case GDK_BUTTON_RELEASE:
+        if (gdk_event_get_pointer_emulated(event) || gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
+            return false;
+        m_input.pointerReleased(wx, wy);
+        return true;
+    case GDK_TOUCH_BEGIN:
+        m_input.touchBegan(gdk_event_get_event_sequence(event), wx, wy);
+        return true;
+    case GDK_TOUCH_UPDATE:
+        m_input.touchMoved(gdk_event_get_event_sequence(event), wx, wy);
+        return true;
+    case GDK_TOUCH_END:
+        m_input.touchEnded(gdk_event_get_event_sequence(event), wx, wy);
+        return true;
+    case GDK_TOUCH_CANCEL:
+        m_input.touchCancelled(gdk_event_get_event_sequence(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Canvas::cancelTouches()
+{
+    m_input.cancelAll();
+}
+
+void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
+{
+    GdkRGBA black = { 0, 0, 0, 1 };
+    graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    gtk_snapshot_append_color(snapshot, &black, &all);
+    if (!m_tree)
+        return;
+    SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height);
+    m_textures.prune();
+}
+
+void Canvas::deliver(std::vector<Finger> const& fingers)
+{
+    auto window = ui::Window::keyWindow();
+    if (!window)
+        return;
+    std::vector<ui::Window::RawTouch> touches;
+    touches.reserve(fingers.size());
+    for (auto const& f : fingers)
+        touches.push_back({ f.fingerId, f.phase, f.location });
+    window->sendTouches(touches, core::RunLoop::main().now());
+}
+
+} // namespace shell

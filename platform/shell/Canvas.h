@@ -1,0 +1,69 @@
+#pragma once
+// shell::Canvas: the widget that shows the simulated screen. Each tick of the GTK frame clock it
+// hands the fingers that went down since the last frame to the window (TouchInput's batching), runs
+// one frame of core::RunLoop::main() (the GLib driver in external-frames mode), takes the key window's
+// render tree (rebuilt only when the model changed or something animates) and redraws when the tree
+// is a new one. Drawing goes through SnapshotBuilder, scaled into the letterbox with black bars.
+//
+// Input: pointer and touch-screen events of the widget (a legacy event controller, so that every
+// touch sequence is seen) go through handleEvent(); the same mapping can be driven directly with
+// widget coordinates (pointer()/touch(), used by tests). The canvas owns its GtkWidget (a reference is
+// held until the canvas is destroyed). Main thread only.
+
+#include "shell/Letterbox.h"
+#include "shell/TextureCache.h"
+#include "shell/TouchInput.h"
+
+#include "ui/RenderTree.h"
+
+#include <functional>
+#include <memory>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkEvent GdkEvent;
+typedef struct _GdkSnapshot GdkSnapshot;
+
+namespace shell {
+
+enum class PointerAction { Press, Motion, Release };
+
+class Canvas {
+public:
+    Canvas();
+    ~Canvas();
+    Canvas(Canvas const&) = delete;
+    Canvas& operator=(Canvas const&) = delete;
+
+    GtkWidget* widget() const { return m_widget; }
+    // The letterbox for the widget's present size.
+    Letterbox letterbox() const;
+    // The tree drawn last (null before the first frame).
+    std::shared_ptr<ui::RenderTree const> const& tree() const { return m_tree; }
+    std::uint64_t framesTicked() const { return m_ticks; }
+
+    // One frame: deliver held touches, run the loop's frame, take the tree, redraw when it changed.
+    void tick();
+
+    // Input in widget coordinates (button 1 of the mouse).
+    void pointer(PointerAction action, double widgetX, double widgetY);
+    // A GDK event of the widget; answers whether it was used.
+    bool handleEvent(GdkEvent* event);
+    // Cancels every finger that is down (the window went away).
+    void cancelTouches();
+
+    // Called by the widget's snapshot function.
+    void snapshot(GdkSnapshot* snapshot, double width, double height);
+
+private:
+    void deliver(std::vector<Finger> const& fingers);
+
+    GtkWidget* m_widget = nullptr;
+    TouchInput m_input;
+    ui::RenderTreeCache m_trees;
+    std::shared_ptr<ui::RenderTree const> m_tree;
+    TextureCache m_textures;
+    std::uint64_t m_ticks = 0;
+    unsigned m_tickId = 0;
+};
+
+} // namespace shell

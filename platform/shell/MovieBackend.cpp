@@ -1,0 +1,196 @@
+#include "shell/MovieBackend.h"
+
+#include "shell/MoviePlacement.h"
+#include "shell/ShellWindow.h"
+
+#include "media/MoviePlayerView.h"
+
+#include "core/Log.h"
+#include "core/RunLoop.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+ShellWindow*& installedWindow()
+{
+    static ShellWindow* window = nullptr;
+    return window;
+}
+
+// Every backend alive, so that uninstall() can take their widgets off the window.
+std::vector<MovieBackend*>& liveBackends()
+{
+    static std::vector<MovieBackend*> backends;
+    return backends;
+}
+
+void onStreamNotify(GObject*, GParamSpec* property, gpointer data)
+{
+    static_cast<MovieBackend*>(data)->streamChanged(g_param_spec_get_name(property));
+}
+
+} // namespace
+
+void MovieBackend::install(ShellWindow& window)
+{
+    installedWindow() = &window;
+    media::MoviePlayer::setBackendFactory([](std::filesystem::path const& file, std::function<void()> ended) {
+        return std::make_unique<MovieBackend>(installedWindow(), file, std::move(ended));
+    });
+}
+
+void MovieBackend::uninstall()
+{
+    media::MoviePlayer::setBackendFactory(nullptr);
+    installedWindow() = nullptr;
+    for (MovieBackend* backend : liveBackends())
+        backend->windowWillClose();
+}
+
+MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& file, std::function<void()> ended)
+    : m_window(window)
+    , m_file(file.string())
+    , m_ended(std::move(ended))
+{
+    m_stream = gtk_media_file_new_for_filename(m_file.c_str());
+    for (char const* signal : { "notify::prepared", "notify::ended", "notify::error" })
+        g_signal_connect(m_stream, signal, G_CALLBACK(onStreamNotify), this);
+
+    m_picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(m_stream));
+    g_object_ref_sink(m_picture);
+    gtk_picture_set_content_fit(GTK_PICTURE(m_picture), GTK_CONTENT_FIT_CONTAIN);
+    gtk_picture_set_can_shrink(GTK_PICTURE(m_picture), TRUE);
+    // Touches that skip the movie belong to the view tree under it.
+    gtk_widget_set_can_target(m_picture, FALSE);
+    gtk_widget_set_focusable(m_picture, FALSE);
+    gtk_widget_set_visible(m_picture, FALSE);
+
+    m_frame = core::RunLoop::main().onFrame([this] { place(); });
+    liveBackends().push_back(this);
+    // The error may be known at once (no media support at all).
+    if (gtk_media_stream_get_error(m_stream))
+        streamChanged("error");
+}
+
+MovieBackend::~MovieBackend()
+{
+    auto& live = liveBackends();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    m_frame.cancel();
+    g_signal_handlers_disconnect_by_data(m_stream, this);
+    gtk_media_stream_pause(m_stream);
+    takeOffWindow();
+    gtk_picture_set_paintable(GTK_PICTURE(m_picture), nullptr);
+    g_object_unref(m_picture);
+    g_object_unref(m_stream);
+}
+
+void MovieBackend::play()
+{
+    m_playing = true;
+    if (gtk_media_stream_get_ended(m_stream))
+        gtk_media_stream_seek(m_stream, 0); // a new play-through starts from the beginning
+    // Before the file is loaded the stream ignores play(); "prepared" starts it then.
+    if (gtk_media_stream_is_prepared(m_stream))
+        gtk_media_stream_play(m_stream);
+}
+
+void MovieBackend::pause()
+{
+    m_playing = false;
+    ++m_playThrough;
+    gtk_media_stream_pause(m_stream);
+}
+
+std::optional<core::Duration> MovieBackend::duration() const
+{
+    if (!gtk_media_stream_is_prepared(m_stream))
+        return std::nullopt;
+    gint64 const microseconds = gtk_media_stream_get_duration(m_stream);
+    if (microseconds <= 0)
+        return std::nullopt;
+    return std::chrono::microseconds(microseconds);
+}
+
+void MovieBackend::showIn(std::weak_ptr<media::MoviePlayerView> view)
+{
+    m_view = std::move(view);
+    m_placedAt.reset();
+}
+
+bool MovieBackend::isWidgetShown() const
+{
+    return m_onWindow && gtk_widget_get_visible(m_picture);
+}
+
+void MovieBackend::place()
+{
+    auto view = m_view.lock();
+    auto where = view && m_window ? MoviePlacement::of(*view, core::RunLoop::main().now()) : std::nullopt;
+    if (!where || where->screenFrame.isEmpty()) {
+        gtk_widget_set_visible(m_picture, FALSE);
+        return;
+    }
+    if (!m_onWindow) {
+        m_window->addNativeWidget(m_picture, where->screenFrame);
+        m_onWindow = true;
+    } else if (m_placedAt != where->screenFrame) {
+        m_window->setNativeWidgetFrame(m_picture, where->screenFrame);
+    }
+    m_placedAt = where->screenFrame;
+    gtk_widget_set_opacity(m_picture, where->opacity);
+    gtk_widget_set_visible(m_picture, TRUE);
+}
+
+void MovieBackend::streamChanged(char const* property)
+{
+    std::string_view const name = property;
+    if (name == "prepared") {
+        if (m_playing && gtk_media_stream_is_prepared(m_stream))
+            gtk_media_stream_play(m_stream);
+    } else if (name == "ended") {
+        if (!m_playing || !gtk_media_stream_get_ended(m_stream))
+            return;
+        m_playing = false;
+        auto const playThrough = ++m_playThrough;
+        // Reported from the run loop, not from inside GTK's notification: the player's observers may
+        // destroy this backend and its stream.
+        core::RunLoop::main().post([this, alive = std::weak_ptr<bool>(m_alive), playThrough] {
+            if (alive.expired() || playThrough != m_playThrough)
+                return;
+            auto ended = m_ended;
+            if (ended)
+                ended();
+        });
+    } else if (name == "error") {
+        if (GError const* error = gtk_media_stream_get_error(m_stream))
+            core::Log::debug("The movie " + m_file + " cannot be played: " + error->message);
+    }
+}
+
+void MovieBackend::takeOffWindow()
+{
+    if (m_window && m_onWindow)
+        m_window->removeNativeWidget(m_picture);
+    m_onWindow = false;
+    m_placedAt.reset();
+    gtk_widget_set_visible(m_picture, FALSE);
+}
+
+void MovieBackend::windowWillClose()
+{
+    takeOffWindow();
+    m_window = nullptr;
+    // Nothing shows any more, so nothing sounds either.
+    m_playing = false;
+    ++m_playThrough;
+    gtk_media_stream_pause(m_stream);
+}
+
+} // namespace shell

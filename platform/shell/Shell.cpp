@@ -1,0 +1,101 @@
+#include "shell/Shell.h"
+
+#include "shell/MovieBackend.h"
+#include "shell/ShellWindow.h"
+#include "shell/WebWidgetHost.h"
+#include "shell/UrlLauncher.h"
+
+#include "ui/Application.h"
+
+#include "core/GLibRunLoopDriver.h"
+#include "core/Log.h"
+#include "core/RunLoop.h"
+
+#include <gtk/gtk.h>
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace shell {
+
+Shell::Shell(ShellOptions options, Launch launch)
+    : m_options(std::move(options))
+    , m_launch(std::move(launch))
+{
+}
+
+Shell::~Shell() = default;
+
+ShellOptions Shell::optionsFromArguments(int argc, char** argv, ShellOptions options)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fullscreen") == 0)
+            options.fullscreen = true;
+        else if (std::strcmp(argv[i], "--tilt-control") == 0)
+            options.showTiltControl = true;
+    }
+    return options;
+}
+
+int Shell::run()
+{
+    core::GLibRunLoopDriver driver(core::RunLoop::main());
+    driver.setExternalFrames(true);
+    GtkApplication* application = gtk_application_new(m_options.applicationId.c_str(), G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
+        static_cast<Shell*>(data)->activate(app);
+    }),
+        this);
+    g_signal_connect(application, "shutdown", G_CALLBACK(+[](GtkApplication*, gpointer data) {
+        auto* self = static_cast<Shell*>(data);
+        ui::Application::shared().terminate();
+        MovieBackend::uninstall();
+        WebWidgetHost::uninstall();
+        self->m_window.reset();
+    }),
+        this);
+    // A logout, a shutdown or Ctrl+C ends the app the way the close button does: through the main loop,
+    // so that the app is told it terminates and the settings are written at exit.
+    std::vector<guint> signalSources;
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        signalSources.push_back(g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+            core::Log::system("Quitting on a termination signal");
+            g_application_quit(G_APPLICATION(app));
+            return G_SOURCE_CONTINUE;
+        }, application));
+    }
+    // Our own options were read already; GApplication sees only the program name.
+    char* programName = nullptr;
+    int status = g_application_run(G_APPLICATION(application), 0, &programName);
+    for (guint source : signalSources)
+        g_source_remove(source);
+    g_object_unref(application);
+    m_delegate.reset();
+    return status;
+}
+
+void Shell::activate(GtkApplication* application)
+{
+    if (m_window) {
+        m_window->present();
+        return;
+    }
+    m_window = std::make_unique<ShellWindow>(application);
+    // Movies play in the window from the first player on (the intro is made during launch).
+    MovieBackend::install(*m_window);
+    // Web pages show in the window too; the engine itself starts only with the first page.
+    WebWidgetHost::install(*m_window);
+    gtk_window_set_title(GTK_WINDOW(m_window->window()), m_options.title.c_str());
+    ui::Application::shared().setOpenURLHandler([](std::string const& address) { return UrlLauncher::open(address); });
+    m_delegate = m_launch ? m_launch() : nullptr;
+    if (!m_delegate || !ui::Application::shared().launch(m_delegate))
+        core::Log::system("The app did not launch");
+    if (m_options.fullscreen)
+        m_window->toggleFullscreen();
+    m_window->setTiltControlVisible(m_options.showTiltControl && !m_window->hasAccelerometer());
+    m_window->present();
+}
+
+} // namespace shell

@@ -1,0 +1,56 @@
+#pragma once
+// shell::Shell: runs the app in a GTK application with one ShellWindow. run() installs the GLib
+// run-loop driver on core::RunLoop::main() with frames from the window's frame clock, and on
+// activation makes the window, installs the address launcher as the application's open-outside
+// handler, launches the application with the delegate the launch hook makes, and shows the window.
+// When the GTK application ends (the window closed, or SIGTERM, SIGINT or SIGHUP, taken on the main
+// loop), the app is told it terminates. Main thread; one shell per process.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct _GtkApplication GtkApplication;
+
+namespace ui {
+class ApplicationDelegate;
+}
+
+namespace shell {
+
+class ShellWindow;
+
+struct ShellOptions {
+    std::string applicationId = "org.zorbel.Zorbel";
+    std::string title = "Zorbel";
+    bool fullscreen = false;
+    bool showTiltControl = false;
+};
+
+class Shell {
+public:
+    using Launch = std::function<std::shared_ptr<ui::ApplicationDelegate>()>;
+
+    Shell(ShellOptions options, Launch launch);
+    ~Shell();
+    Shell(Shell const&) = delete;
+    Shell& operator=(Shell const&) = delete;
+
+    // Reads --fullscreen and --tilt-control from the arguments (others are left alone).
+    static ShellOptions optionsFromArguments(int argc, char** argv, ShellOptions defaults = {});
+
+    // Runs until the window is closed; answers the process's exit status.
+    int run();
+
+    ShellWindow* window() const { return m_window.get(); }
+
+private:
+    void activate(GtkApplication* application);
+
+    ShellOptions m_options;
+    Launch m_launch;
+    std::unique_ptr<ShellWindow> m_window;
+    std::shared_ptr<ui::ApplicationDelegate> m_delegate;
+};
+
+} // namespace shell

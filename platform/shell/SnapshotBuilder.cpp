@@ -1,0 +1,202 @@
+#include "shell/SnapshotBuilder.h"
+
+#include "shell/Letterbox.h"
+#include "shell/TextureCache.h"
+
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Image.h"
+#include "ui/RenderTree.h"
+#include "ui/TextLayout.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace shell {
+
+namespace {
+
+// GSK registers its node types lazily; drawing without a display (the headless host) must ask first.
+void ensureNodeTypes()
+{
+    static bool const done = [] {
+        g_type_ensure(GSK_TYPE_COLOR_NODE);
+        return true;
+    }();
+    (void)done;
+}
+
+graphene_rect_t toGraphene(ui::Rect const& r)
+{
+    ui::Rect s = r.standardized();
+    return GRAPHENE_RECT_INIT(float(s.origin.x), float(s.origin.y), float(s.size.width), float(s.size.height));
+}
+
+GdkRGBA toRgba(ui::Color const& c, double alphaFactor = 1)
+{
+    return { float(c.red), float(c.green), float(c.blue), float(c.alpha * alphaFactor) };
+}
+
+void applyTransform(GtkSnapshot* snapshot, ui::AffineTransform const& t)
+{
+    if (t.isIdentity())
+        return;
+    if (t.b == 0 && t.c == 0) {
+        graphene_point_t offset = GRAPHENE_POINT_INIT(float(t.tx), float(t.ty));
+        gtk_snapshot_translate(snapshot, &offset);
+        if (t.a != 1 || t.d != 1)
+            gtk_snapshot_scale(snapshot, float(t.a), float(t.d));
+        return;
+    }
+    // As translate, rotate, x-shear and scale steps: GSK keeps those as 2D transforms, which every
+    // renderer (the cairo one included) draws; a general matrix would not be.
+    auto parts = t.decompose();
+    graphene_point_t offset = GRAPHENE_POINT_INIT(float(parts.translationX), float(parts.translationY));
+    gtk_snapshot_translate(snapshot, &offset);
+    if (parts.rotation != 0)
+        gtk_snapshot_rotate(snapshot, float(parts.rotation * 180 / std::numbers::pi));
+    if (parts.shear != 0) {
+        GskTransform* shear = gsk_transform_skew(nullptr, float(std::atan(parts.shear) * 180 / std::numbers::pi), 0);
+        gtk_snapshot_transform(snapshot, shear);
+        gsk_transform_unref(shear);
+    }
+    if (parts.scaleX != 1 || parts.scaleY != 1)
+        gtk_snapshot_scale(snapshot, float(parts.scaleX), float(parts.scaleY));
+}
+
+void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)
+{
+    ui::Color const& color = node.backgroundColor;
+    if (color.isClear())
+        return;
+    graphene_rect_t bounds = toGraphene(node.bounds);
+    float radius = float(std::min({ node.cornerRadius, node.bounds.size.width / 2, node.bounds.size.height / 2 }));
+    if (radius > 0) {
+        GskRoundedRect rounded;
+        graphene_size_t corner = GRAPHENE_SIZE_INIT(radius, radius);
+        gsk_rounded_rect_init(&rounded, &bounds, &corner, &corner, &corner, &corner);
+        gtk_snapshot_push_rounded_clip(snapshot, &rounded);
+    }
+    if (!color.pattern) {
+        GdkRGBA rgba = toRgba(color);
+        gtk_snapshot_append_color(snapshot, &rgba, &bounds);
+    } else if (ui::Size tile = color.pattern->size(); tile.width > 0 && tile.height > 0) {
+        // The tile repeats from the bounds origin at the picture's size in points.
+        graphene_rect_t child = GRAPHENE_RECT_INIT(float(node.bounds.origin.x), float(node.bounds.origin.y), float(tile.width), float(tile.height));
+        gtk_snapshot_push_repeat(snapshot, &bounds, &child);
+        gtk_snapshot_append_texture(snapshot, textures.texture(color.pattern), &child);
+        gtk_snapshot_pop(snapshot);
+    }
+    if (radius > 0)
+        gtk_snapshot_pop(snapshot);
+}
+
+void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)
+{
+    ui::Image const& image = *node.image;
+    ui::Rect r = ui::RenderTree::imageRect(node.contentMode, node.bounds, image.size());
+    if (r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0)
+        return;
+    graphene_rect_t rect = toGraphene(r);
+    gtk_snapshot_append_texture(snapshot, textures.texture(node.image), &rect);
+}
+
+void appendText(GtkSnapshot* snapshot, ui::RenderNode const& node)
+{
+    ui::TextLayout const& text = *node.text;
+    gtk_snapshot_save(snapshot);
+    graphene_point_t origin = GRAPHENE_POINT_INIT(float(node.textOrigin.x), float(node.textOrigin.y));
+    gtk_snapshot_translate(snapshot, &origin);
+    GdkRGBA color = toRgba(text.style().color);
+    gtk_snapshot_append_layout(snapshot, text.pangoLayout(), &color);
+    gtk_snapshot_restore(snapshot);
+}
+
+// The wheel is drawn by the same routine as in the cairo renderer, into a cairo node.
+void appendActivity(GtkSnapshot* snapshot, ui::RenderNode const& node)
+{
+    graphene_rect_t area = toGraphene(ui::ActivityIndicatorView::spokesArea(node));
+    cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &area);
+    ui::ActivityIndicatorView::drawSpokes(cr, node);
+    cairo_destroy(cr);
+}
+
+// Appends nodes[index] and its subtree; answers the index after the subtree. Nodes before
+// `firstPainted` only place their subtree (transform, opacity, clip); they paint nothing themselves.
+std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, TextureCache& textures, std::size_t firstPainted)
+{
+    ui::RenderNode const& node = nodes[index];
+    std::size_t end = index + 1 + node.descendantCount;
+    if (end <= firstPainted)
+        return end;
+    gtk_snapshot_save(snapshot);
+    applyTransform(snapshot, node.toParent);
+    bool group = node.opacity < 1;
+    if (group)
+        gtk_snapshot_push_opacity(snapshot, node.opacity);
+    if (node.clipsToBounds) {
+        graphene_rect_t clip = toGraphene(node.bounds);
+        gtk_snapshot_push_clip(snapshot, &clip);
+    }
+    if (index >= firstPainted) {
+        appendBackground(snapshot, node, textures);
+        if (node.image)
+            appendImage(snapshot, node, textures);
+        if (node.text)
+            appendText(snapshot, node);
+        if (node.activity.present)
+            appendActivity(snapshot, node);
+    }
+    for (std::size_t child = index + 1; child < end;)
+        child = appendNode(snapshot, nodes, child, textures, firstPainted);
+    if (node.clipsToBounds)
+        gtk_snapshot_pop(snapshot);
+    if (group)
+        gtk_snapshot_pop(snapshot);
+    gtk_snapshot_restore(snapshot);
+    return end;
+}
+
+} // namespace
+
+void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted)
+{
+    ensureNodeTypes();
+    auto const& nodes = tree.nodes();
+    if (nodes.empty())
+        return;
+    gtk_snapshot_save(snapshot);
+    // The root's own placement: its bounds origin at the screen's corner.
+    applyTransform(snapshot, nodes.front().toScreen);
+    appendNode(snapshot, nodes, 0, textures, firstPainted);
+    gtk_snapshot_restore(snapshot);
+}
+
+void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
+    std::size_t firstPainted)
+{
+    Letterbox box = Letterbox::fit(tree.size(), width, height);
+    if (box.scale <= 0)
+        return;
+    gtk_snapshot_save(snapshot);
+    graphene_point_t offset = GRAPHENE_POINT_INIT(float(box.offsetX), float(box.offsetY));
+    gtk_snapshot_translate(snapshot, &offset);
+    gtk_snapshot_scale(snapshot, float(box.scale), float(box.scale));
+    graphene_rect_t screen = GRAPHENE_RECT_INIT(0, 0, float(tree.size().width), float(tree.size().height));
+    gtk_snapshot_push_clip(snapshot, &screen);
+    append(snapshot, tree, textures, firstPainted);
+    gtk_snapshot_pop(snapshot);
+    gtk_snapshot_restore(snapshot);
+}
+
+GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& textures)
+{
+    ensureNodeTypes();
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    append(snapshot, tree, textures);
+    return gtk_snapshot_free_to_node(snapshot);
+}
+
+} // namespace shell

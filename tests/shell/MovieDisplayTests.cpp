@@ -1,0 +1,244 @@
+// The movie backend in a real window. Needs a display: ctest runs these under xvfb-run
+// (gtk_display_tests_under_xvfb); without one they skip. No sound card is needed: the audio sinks
+// that want one are ranked out, so GStreamer's automatic sink falls back to a fake one that keeps time.
+//
+// Under the leak checker GTK runs without a media backend: GStreamer's plugin registry grows GLib's
+// process-wide quark table from its own threads, which the checker reports as lost. The placement
+// tests run there all the same (a stream that cannot play); the playback tests need GStreamer and skip.
+
+#include "shell/MovieBackend.h"
+#include "shell/ShellWindow.h"
+
+#include "media/MoviePlayer.h"
+#include "media/MoviePlayerView.h"
+
+#include "ui/Window.h"
+
+#include "core/Bundle.h"
+#include "core/Device.h"
+#include "core/GLibRunLoopDriver.h"
+#include "core/NotificationCenter.h"
+#include "core/RunLoop.h"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace shell;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool withGStreamer = false;
+#else
+constexpr bool withGStreamer = true;
+#endif
+
+// Turns the main context until `done` or `limit` has passed.
+bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(2))
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+// The window as drawn (canvas and the widgets over it), read back: the colour at a point of the window.
+std::uint32_t windowPixelAt(GtkWidget* window, int x, int y)
+{
+    GdkPaintable* paintable = gtk_widget_paintable_new(window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(window), gtk_widget_get_height(window));
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    std::uint32_t pixel = 0;
+    if (node) {
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(window));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+        int width = gdk_texture_get_width(texture);
+        std::vector<std::uint32_t> pixels(std::size_t(width) * gdk_texture_get_height(texture));
+        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(width) * 4);
+        pixel = pixels[std::size_t(y) * width + x];
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return pixel;
+}
+
+class MovieDisplay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Before GStreamer starts (with the first media file): no sink that needs a sound server or card.
+        setenv("GST_PLUGIN_FEATURE_RANK", "pulsesink:NONE,alsasink:NONE,osssink:NONE,jackaudiosink:NONE,pipewiresink:NONE", 1);
+        if (!withGStreamer)
+            setenv("GTK_MEDIA", "none", 1);
+        // A failed gtk_init_check() answers true when asked again, and the other display tests of
+        // this program ask too: without a display to name, do not ask at all.
+        static bool const haveDisplay = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && gtk_init_check();
+        if (!haveDisplay)
+            GTEST_SKIP() << "no display";
+        core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
+        driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
+        driver->setExternalFrames(true);
+        window = ui::Window::make();
+        below = ui::View::make({ 0, 0, 768, 1024 });
+        below->setBackgroundColor(ui::Color::rgba(1, 1, 1));
+        window->addSubview(below);
+        window->makeKeyAndVisible();
+        shell = std::make_unique<ShellWindow>(nullptr);
+        gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600); // letterboxed: bars above and below
+        shell->present();
+        ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
+        MovieBackend::install(*shell);
+        auto bundle = core::Bundle::main();
+        if (auto file = bundle ? bundle->pathForResource("intro", "m4v") : std::nullopt)
+            introFile = *file;
+    }
+    void TearDown() override
+    {
+        MovieBackend::uninstall();
+        view.reset();
+        player.reset();
+        shell.reset();
+        window.reset();
+        below.reset();
+        driver.reset();
+        core::Device::current().reset();
+    }
+
+    MovieBackend& backend() { return *static_cast<MovieBackend*>(player->backend()); }
+    // Where the window puts the movie widget now, in widget coordinates.
+    std::optional<ui::Rect> widgetPlace() { return shell->nativeWidgetAllocation(backend().widget()); }
+    ui::Rect expectedPlace(ui::Rect screenFrame)
+    {
+        Letterbox box = shell->canvas().letterbox();
+        ui::Point origin = box.toWidget(screenFrame.origin);
+        return { origin.x, origin.y, screenFrame.size.width * box.scale, screenFrame.size.height * box.scale };
+    }
+    // Lets the frame clock run a few frames.
+    void frames(int count = 3)
+    {
+        auto until = shell->canvas().framesTicked() + std::uint64_t(count);
+        ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() >= until; }));
+    }
+
+    std::unique_ptr<core::GLibRunLoopDriver> driver;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> below;
+    std::unique_ptr<ShellWindow> shell;
+    std::filesystem::path introFile = "/nonexistent/intro.m4v";
+    std::shared_ptr<media::MoviePlayer> player;
+    std::shared_ptr<media::MoviePlayerView> view;
+};
+
+} // namespace
+
+TEST_F(MovieDisplay, TheWidgetSitsOverTheViewFollowsItAndLeavesWithThePlayer)
+{
+    player = media::MoviePlayer::make(introFile);
+    ASSERT_NE(dynamic_cast<MovieBackend*>(player->backend()), nullptr) << "the installed backend plays";
+    view = media::MoviePlayerView::make(player);
+    view->setFrame({ 100, 100, 200, 300 });
+    frames();
+    EXPECT_FALSE(backend().isWidgetShown()) << "the view is in no window yet";
+
+    below->addSubview(view);
+    ASSERT_TRUE(spinUntil([&] { return backend().isWidgetShown(); }));
+    EXPECT_EQ(widgetPlace(), expectedPlace({ 100, 100, 200, 300 }));
+    EXPECT_FALSE(gtk_widget_get_can_target(backend().widget()));
+
+    view->setCenter({ 400, 600 });
+    ASSERT_TRUE(spinUntil([&] { return widgetPlace() == expectedPlace({ 300, 450, 200, 300 }); }));
+    view->setAlpha(0.5);
+    ASSERT_TRUE(spinUntil([&] { return std::abs(gtk_widget_get_opacity(backend().widget()) - 0.5) < 0.01; }));
+
+    view->setHidden(true);
+    ASSERT_TRUE(spinUntil([&] { return !backend().isWidgetShown(); }));
+    view->setHidden(false);
+    ASSERT_TRUE(spinUntil([&] { return backend().isWidgetShown(); }));
+    view->removeFromSuperview();
+    ASSERT_TRUE(spinUntil([&] { return !backend().isWidgetShown(); }));
+
+    GtkWidget* widget = backend().widget();
+    GWeakRef widgetRef, streamRef;
+    g_weak_ref_init(&widgetRef, widget);
+    g_weak_ref_init(&streamRef, backend().stream());
+    player.reset();
+    view.reset(); // the view owns the player; the backend goes with it
+    EXPECT_FALSE(shell->nativeWidgetAllocation(widget)) << "taken off the window";
+    EXPECT_EQ(g_weak_ref_get(&widgetRef), nullptr) << "the picture widget is freed";
+    EXPECT_EQ(g_weak_ref_get(&streamRef), nullptr) << "the stream is freed";
+    g_weak_ref_clear(&widgetRef);
+    g_weak_ref_clear(&streamRef);
+}
+
+TEST_F(MovieDisplay, ClicksOnTheMovieGoThroughToTheCanvas)
+{
+    player = media::MoviePlayer::make(introFile);
+    view = media::MoviePlayerView::make(player);
+    view->setFrame({ 0, 0, 768, 1024 });
+    below->addSubview(view);
+    ASSERT_TRUE(spinUntil([&] { return backend().isWidgetShown() && gtk_widget_get_width(backend().widget()) > 0; }));
+    ui::Point middle = shell->canvas().letterbox().toWidget({ 384, 512 });
+    GtkWidget* picked = gtk_widget_pick(shell->window(), middle.x, middle.y, GTK_PICK_DEFAULT);
+    EXPECT_EQ(picked, shell->canvas().widget());
+}
+
+TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
+{
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
+    if (introFile == "/nonexistent/intro.m4v")
+        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    int ends = 0;
+    auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
+        [&](core::Notification const&) { ++ends; });
+    player = media::MoviePlayer::make(introFile);
+    view = media::MoviePlayerView::make(player);
+    view->setFrame({ 0, 0, 768, 1024 });
+    below->addSubview(view);
+    auto started = std::chrono::steady_clock::now();
+    player->play(); // before the file is loaded: it starts once it is
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 1'000'000; }, std::chrono::seconds(5)));
+    GdkPaintable* picture = GDK_PAINTABLE(backend().stream());
+    EXPECT_EQ(gdk_paintable_get_intrinsic_width(picture), 768);
+    EXPECT_EQ(gdk_paintable_get_intrinsic_height(picture), 1024);
+    ui::Point middle = shell->canvas().letterbox().toWidget({ 384, 512 });
+    EXPECT_NE(windowPixelAt(shell->window(), int(middle.x), int(middle.y)), 0xffffffffu) << "the movie covers the white view below";
+    ASSERT_TRUE(spinUntil([&] { return ends > 0 || gtk_media_stream_get_error(backend().stream()); }, std::chrono::seconds(15)));
+    ASSERT_EQ(gtk_media_stream_get_error(backend().stream()), nullptr) << gtk_media_stream_get_error(backend().stream())->message;
+    auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player->isPlaying());
+    ASSERT_TRUE(player->duration());
+    EXPECT_NEAR(core::toSeconds(*player->duration()), 4.0, 0.1);
+    EXPECT_GT(took, 3.5) << "played in real time";
+    EXPECT_GT(gtk_widget_get_width(backend().widget()), 0);
+    frames(10);
+    EXPECT_EQ(ends, 1) << "once per play-through";
+}
+
+TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
+{
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
+    if (introFile == "/nonexistent/intro.m4v")
+        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    int ends = 0;
+    auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
+        [&](core::Notification const&) { ++ends; });
+    player = media::MoviePlayer::make(introFile);
+    player->play();
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 500'000; }, std::chrono::seconds(5)));
+    player->pause();
+    frames();
+    auto heldAt = gtk_media_stream_get_timestamp(backend().stream());
+    spinUntil([] { return false; }, std::chrono::milliseconds(4500));
+    EXPECT_EQ(ends, 0);
+    EXPECT_LT(gtk_media_stream_get_timestamp(backend().stream()) - heldAt, 100'000) << "held";
+}

@@ -1,0 +1,192 @@
+#include "shell/SnapshotBuilder.h"
+#include "shell/SoftwareRenderer.h"
+#include "shell/TextureCache.h"
+
+#include "ui/ActivityIndicatorView.h"
+#include "ui/CairoRenderer.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/RenderTree.h"
+#include "ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+using namespace shell;
+
+namespace {
+
+int channel(std::uint32_t argb, int shift)
+{
+    return int((argb >> shift) & 0xff);
+}
+
+// Whether two premultiplied pixels differ by at most `tolerance` in every channel.
+bool near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : { 0, 8, 16, 24 })
+        if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance)
+            return false;
+    return true;
+}
+
+// A screen of 120 x 160 points: coloured squares, a half-transparent one, a turned one, a clipping
+// view with a child that pokes out, a picture fitted into a wider box, a pattern fill and a label.
+std::shared_ptr<ui::View> sampleScene()
+{
+    auto root = ui::View::make({ 0, 0, 120, 160 });
+    root->setBackgroundColor(ui::Color::whiteColor());
+
+    auto red = ui::View::make({ 10, 10, 30, 30 });
+    red->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    root->addSubview(red);
+
+    auto blue = ui::View::make({ 50, 10, 30, 30 });
+    blue->setBackgroundColor(ui::Color::rgba(0, 0, 1));
+    blue->setAlpha(0.5);
+    root->addSubview(blue);
+
+    auto turned = ui::View::make({ 90, 10, 20, 20 });
+    turned->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    turned->setTransform(ui::AffineTransform::makeRotation(std::numbers::pi / 4));
+    root->addSubview(turned);
+
+    auto clip = ui::View::make({ 10, 50, 30, 30 });
+    clip->setClipsToBounds(true);
+    auto poking = ui::View::make({ 10, 10, 60, 60 });
+    poking->setBackgroundColor(ui::Color::rgba(1, 1, 0));
+    clip->addSubview(poking);
+    root->addSubview(clip);
+
+    auto picture = ui::ImageView::make(ui::Image::filled(10, 10, 0xff00ffff)); // cyan
+    picture->setFrame({ 50, 50, 60, 30 });
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit); // 30 x 30 in the middle
+    root->addSubview(picture);
+
+    auto patterned = ui::View::make({ 10, 90, 40, 20 });
+    // An 8 x 2 tile: four columns magenta, then four black.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 2);
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+        for (int x = 0; x < 8; ++x)
+            row[x] = x < 4 ? 0xffff00ff : 0xff000000;
+    }
+    cairo_surface_mark_dirty(surface);
+    patterned->setBackgroundColor(ui::Color::patternImage(ui::Image::adoptSurface(surface, 1)));
+    root->addSubview(patterned);
+
+    auto label = ui::Label::make({ 10, 120, 100, 30 });
+    label->setText("Hello");
+    label->setTextColor(ui::Color::black());
+    root->addSubview(label);
+    return root;
+}
+
+} // namespace
+
+TEST(SnapshotBuilder, DrawsWhatTheCairoRendererDraws)
+{
+    auto root = sampleScene();
+    auto tree = ui::RenderTree::build(*root, {});
+    TextureCache textures;
+    auto ours = SoftwareRenderer::render(*tree, textures, 2);
+    auto reference = ui::CairoRenderer::render(*tree, 2);
+    ASSERT_EQ(ours->pixelWidth(), 240);
+    ASSERT_EQ(ours->pixelHeight(), 320);
+
+    // Pixel colours at sample points (in points), premultiplied ARGB.
+    struct Probe {
+        double x, y;
+        std::uint32_t argb;
+    } const probes[] = {
+        { 5, 5, 0xffffffff },     // background
+        { 25, 25, 0xffff0000 },   // red square
+        { 65, 25, 0xff7f7fff },   // half blue over white
+        { 100, 20, 0xff00ff00 },  // centre of the turned square
+        { 90.5, 10.5, 0xffffffff }, // its old corner is empty once turned
+        { 35, 75, 0xffffff00 },   // the clipped child inside the clip
+        { 45, 75, 0xffffffff },   // ... and cut off outside
+        { 80, 65, 0xff00ffff },   // the fitted picture
+        { 52, 65, 0xffffffff },   // beside it, the box is empty
+        { 11.5, 95, 0xffff00ff }, // pattern: the tile's left half magenta
+        { 15.5, 95, 0xff000000 }, // ... its right half black
+        { 19.5, 95, 0xffff00ff }, // ... and it repeats
+    };
+    for (auto const& p : probes) {
+        int px = int(p.x * 2), py = int(p.y * 2);
+        EXPECT_TRUE(near(ours->pixelAt(px, py), p.argb, 2)) << p.x << "," << p.y << " is " << std::hex << ours->pixelAt(px, py);
+        EXPECT_TRUE(near(ours->pixelAt(px, py), reference->pixelAt(px, py), 2)) << p.x << "," << p.y;
+    }
+
+    // The label's text puts dark pixels into its box.
+    int dark = 0;
+    for (int y = 240; y < 300; ++y)
+        for (int x = 20; x < 220; ++x)
+            dark += channel(ours->pixelAt(x, y), 16) < 100;
+    EXPECT_GT(dark, 20);
+}
+
+TEST(SnapshotBuilder, DrawsTheActivityIndicatorAsTheCairoRendererDoes)
+{
+    // A dark screen with a large white wheel, stopped at its first spoke: the spoke at twelve
+    // o'clock leads (brightest), the one just after it in turning order has faded most.
+    auto root = ui::View::make({ 0, 0, 60, 60 });
+    root->setBackgroundColor(ui::Color::black());
+    auto indicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorStyle::WhiteLarge);
+    indicator->setCenter({ 30, 30 });
+    indicator->setHidesWhenStopped(false);
+    root->addSubview(indicator);
+    auto tree = ui::RenderTree::build(*root, {});
+    TextureCache textures;
+    auto ours = SoftwareRenderer::render(*tree, textures, 2);
+    auto reference = ui::CairoRenderer::render(*tree, 2);
+
+    // GSK's cairo path smooths a few edge pixels a little differently; nothing more may differ.
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += !near(ours->pixelAt(x, y), reference->pixelAt(x, y), 10);
+    EXPECT_EQ(differing, 0);
+
+    // Points on the wheel 14 points from its centre: straight up (the lead), and one spoke on.
+    auto const brightness = [&](double angle) {
+        double const x = 30 + 14 * std::cos(angle), y = 30 + 14 * std::sin(angle);
+        return channel(ours->pixelAt(int(x * 2), int(y * 2)), 16);
+    };
+    int const lead = brightness(-std::numbers::pi / 2);
+    int const faded = brightness(-std::numbers::pi / 2 + 2 * std::numbers::pi / 12);
+    EXPECT_GT(lead, 200);
+    EXPECT_LT(faded, lead / 2);
+    EXPECT_GT(faded, 0);
+}
+
+TEST(SnapshotBuilder, AnEmptyTreeBuildsNoNode)
+{
+    auto root = ui::View::make({ 0, 0, 10, 10 });
+    root->setHidden(true);
+    auto tree = ui::RenderTree::build(*root, {});
+    TextureCache textures;
+    EXPECT_EQ(SnapshotBuilder::build(*tree, textures), nullptr);
+    auto picture = SoftwareRenderer::render(*tree, textures, 1);
+    EXPECT_EQ(picture->pixelAt(5, 5), 0xff000000u);
+}
+
+TEST(TextureCache, KeepsOneTexturePerPictureAndDropsThoseOfPicturesThatAreGone)
+{
+    TextureCache cache;
+    auto a = ui::Image::filled(4, 4, 0xffff0000);
+    auto b = ui::Image::filled(4, 4, 0xff00ff00);
+    auto* ta = cache.texture(a);
+    EXPECT_EQ(cache.texture(a), ta);
+    EXPECT_NE(cache.texture(b), ta);
+    EXPECT_EQ(cache.size(), 2u);
+    b.reset();
+    cache.prune();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.texture(nullptr), nullptr);
+}
