@@ -5,6 +5,8 @@
 #include "KeluBrimble/KDNotificationNames.h"
 
 #include "core/Bundle.h"
+#include "core/Context.h"
+#include "core/NotificationCenter.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
 #include "services/Attribution.h"
@@ -16,8 +18,10 @@ void KDAnalytics::load()
 
 std::shared_ptr<KDAnalytics> const& KDAnalytics::sharedInstance()
 {
-    static std::shared_ptr<KDAnalytics> const instance = std::make_shared<KDAnalytics>(services::Attribution::shared());
-    return instance;
+    return core::Context::current().shared<KDAnalytics>([] {
+        core::NotificationCenter::defaultCenter(); // made first: the instance observes it until it goes
+        return std::make_shared<KDAnalytics>(services::Attribution::shared());
+    });
 }
 
 KDAnalytics::KDAnalytics(services::Attribution& attribution, std::shared_ptr<core::Bundle> bundle, core::NotificationCenter& center)

@@ -11,8 +11,8 @@
 // "[Adjust]-Network", each only when the attribution names it).
 //
 // One shared instance, made by load(), which the app's main() calls at its top, before the app loop
-// runs, so that the did-finish-launching notification finds it; it lives as long as the process and
-// observes that notification for its whole life. Main thread only.
+// runs, so that the did-finish-launching notification finds it; it lives as long as its core::Context
+// and observes that notification for its whole life. Main thread only.
 
 #include "core/NotificationCenter.h"
 #include "core/Object.h"
@@ -35,7 +35,7 @@ class KDAnalytics final : public core::Object, public services::AttributionDeleg
 public:
     // Makes the shared instance; call it before the application finishes launching.
     static void load();
-    // The shared instance over the app's attribution client, made once.
+    // The shared instance over the app's attribution client, made once per core::Context.
     static std::shared_ptr<KDAnalytics> const& sharedInstance();
 
     // Observes the did-finish-launching notification of `center` (any sender). `bundle` holds

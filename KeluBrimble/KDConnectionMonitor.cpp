@@ -1,5 +1,7 @@
 #include "KeluBrimble/KDConnectionMonitor.h"
 
+#include "core/Context.h"
+
 #include <gio/gio.h>
 
 #include <thread>
@@ -16,14 +18,20 @@ void networkChanged(GNetworkMonitor* monitor, gboolean available, gpointer self)
 
 KDConnectionMonitor& KDConnectionMonitor::shared()
 {
-    // Never destroyed: the monitor's signal keeps a pointer to it for the life of the process.
-    static auto* monitor = new KDConnectionMonitor(startSystemMonitor);
-    return *monitor;
+    return core::Context::current().service<KDConnectionMonitor>([] { return std::make_shared<KDConnectionMonitor>(startSystemMonitor); });
 }
 
 KDConnectionMonitor::KDConnectionMonitor(Starter start)
     : m_start(std::move(start))
 {
+}
+
+KDConnectionMonitor::~KDConnectionMonitor()
+{
+    if (m_systemThread.joinable())
+        m_systemThread.join();
+    if (m_systemMonitor && m_signalHandler)
+        g_signal_handler_disconnect(m_systemMonitor, m_signalHandler);
 }
 
 void KDConnectionMonitor::start()
@@ -62,13 +70,14 @@ void KDConnectionMonitor::update(bool networkAvailable, bool networkMetered)
 
 void KDConnectionMonitor::startSystemMonitor(KDConnectionMonitor& self)
 {
-    std::thread([self = &self] {
+    self.m_systemThread = std::thread([self = &self] {
         // The default monitor is a process-wide GIO singleton; it attaches to the global default main
         // context (this thread pushes none), so its signal comes on the thread that runs that context.
         GNetworkMonitor* monitor = g_network_monitor_get_default();
         if (!monitor)
             return;
-        g_signal_connect(monitor, "network-changed", G_CALLBACK(networkChanged), self);
+        self->m_systemMonitor = monitor;
+        self->m_signalHandler = g_signal_connect(monitor, "network-changed", G_CALLBACK(networkChanged), self);
         self->update(g_network_monitor_get_network_available(monitor), g_network_monitor_get_network_metered(monitor));
-    }).detach();
+    });
 }

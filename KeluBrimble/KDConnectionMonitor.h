@@ -6,20 +6,23 @@
 //
 // Asking never blocks: the first call starts the monitor on a background thread (bringing it up may
 // wait on the system bus) and answers the last known value; later changes arrive through the monitor's
-// signal on the default main context and update the kept value. Thread-safe; one per process.
+// signal on the default main context and update the kept value. Thread-safe; one per core::Context.
+// Destroying a monitor waits for its start-up thread and disconnects it from the system's monitor.
 
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 class KDConnectionMonitor {
 public:
-    // The process's monitor, fed by GIO's default network monitor.
+    // The monitor of the current core::Context, fed by GIO's default network monitor.
     static KDConnectionMonitor& shared();
 
     // A monitor whose first connectionType() call runs `start` (which feeds it through update()).
     using Starter = std::function<void(KDConnectionMonitor&)>;
     explicit KDConnectionMonitor(Starter start);
+    ~KDConnectionMonitor();
     KDConnectionMonitor(KDConnectionMonitor const&) = delete;
     KDConnectionMonitor& operator=(KDConnectionMonitor const&) = delete;
 
@@ -42,4 +45,8 @@ private:
     enum class Known : int { Unknown, None, Wifi, Wwan };
     std::atomic<Known> m_known { Known::Unknown };
     std::atomic<bool> m_started { false };
+    // The system monitor's start-up thread and its signal connection (GNetworkMonitor*, handler id).
+    std::thread m_systemThread;
+    void* m_systemMonitor = nullptr;
+    unsigned long m_signalHandler = 0;
 };

@@ -3,6 +3,7 @@
 #include "KeluBrimble/KDDebug.h"
 
 #include "core/Bundle.h"
+#include "core/Context.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
@@ -17,8 +18,20 @@
 
 namespace {
 
-std::mutex s_sharedLock;
-std::shared_ptr<KDFirebase> s_shared;
+// The shared instance of the current context.
+struct SharedFirebase {
+    std::mutex lock;
+    std::shared_ptr<KDFirebase> instance;
+};
+
+SharedFirebase& sharedFirebase()
+{
+    return core::Context::current().service<SharedFirebase>([] {
+        services::Cloud::shared(); // made first: the instance reports to it until it goes
+        core::RunLoop::main();
+        return std::make_shared<SharedFirebase>();
+    });
+}
 
 // A whole number as an integer, any other as a real.
 core::Value numberOf(double number)
@@ -79,16 +92,18 @@ std::string plainDescription(core::Value const& value)
 
 std::shared_ptr<KDFirebase> KDFirebase::sharedInstance()
 {
-    std::lock_guard lock(s_sharedLock);
-    if (!s_shared)
-        s_shared = create(services::Cloud::shared(), nullptr, core::RunLoop::main());
-    return s_shared;
+    auto& shared = sharedFirebase();
+    std::lock_guard lock(shared.lock);
+    if (!shared.instance)
+        shared.instance = create(services::Cloud::shared(), nullptr, core::RunLoop::main());
+    return shared.instance;
 }
 
 void KDFirebase::setSharedInstance(std::shared_ptr<KDFirebase> instance)
 {
-    std::lock_guard lock(s_sharedLock);
-    s_shared = std::move(instance);
+    auto& shared = sharedFirebase();
+    std::lock_guard lock(shared.lock);
+    shared.instance = std::move(instance);
 }
 
 std::shared_ptr<KDFirebase> KDFirebase::create(services::Cloud& cloud, std::shared_ptr<core::Bundle> bundle, core::RunLoop& loop)

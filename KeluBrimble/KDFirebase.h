@@ -52,7 +52,7 @@ public:
     static constexpr std::string_view kRemoteConfigResourceName = "remoteConfig";
     static constexpr std::size_t kMaximumTextLength = 100; // UTF-16 units
 
-    // The shared instance over the app's platform, made on first use.
+    // The shared instance of the current core::Context, made on first use.
     static std::shared_ptr<KDFirebase> sharedInstance();
     // Replaces the shared instance (tests and the headless host); null: made again on next use.
     static void setSharedInstance(std::shared_ptr<KDFirebase> instance);

@@ -1,15 +1,20 @@
 #include "KeluBrimble/KDSearchAdsClient.h"
 
+#include "core/Context.h"
+
 #include <mutex>
 
 namespace {
 
-std::mutex s_lock;
+// The installed provider of the current context.
+struct InstalledProvider {
+    std::mutex lock;
+    KDSearchAdsClient::Provider provider;
+};
 
-KDSearchAdsClient::Provider& provider()
+InstalledProvider& installed()
 {
-    static KDSearchAdsClient::Provider installed;
-    return installed;
+    return core::Context::current().service<InstalledProvider>();
 }
 
 } // namespace
@@ -18,8 +23,9 @@ std::shared_ptr<KDSearchAdsClient> KDSearchAdsClient::shared()
 {
     Provider lookUp;
     {
-        std::lock_guard lock(s_lock);
-        lookUp = provider();
+        auto& state = installed();
+        std::lock_guard lock(state.lock);
+        lookUp = state.provider;
     }
     // This system has no search-ads service of its own.
     return lookUp ? lookUp() : nullptr;
@@ -27,6 +33,7 @@ std::shared_ptr<KDSearchAdsClient> KDSearchAdsClient::shared()
 
 void KDSearchAdsClient::setProvider(Provider provider)
 {
-    std::lock_guard lock(s_lock);
-    ::provider() = std::move(provider);
+    auto& state = installed();
+    std::lock_guard lock(state.lock);
+    state.provider = std::move(provider);
 }

@@ -13,35 +13,26 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 
-#include <mutex>
+#include <atomic>
 
-// What the delegate and its start-up thread share. The thread holds it too, so a job that is let go
-// while asleep still finds it when it wakes.
+// What the delegate and its start-up thread share. The job shares the clock with the run loop, so the
+// clock it sleeps on lives as long as the sleep.
 struct ZorbelAppDelegate::StartupJob {
-    core::Clock& clock;
+    std::shared_ptr<core::Clock> clock;
     core::TimePoint wake;
-    std::mutex lock;
-    bool awake = false;     // the sleep is over (under lock)
-    bool cancelled = false; // the delegate is gone: do nothing (under lock)
+    std::atomic<bool> awake = false; // the sleep is over
 };
 
 ZorbelAppDelegate::ZorbelAppDelegate() = default;
 
 ZorbelAppDelegate::~ZorbelAppDelegate()
 {
-    if (!m_startupThread.joinable())
-        return;
-    bool awake = false;
-    {
-        // Waits for a job that is working to end.
-        std::lock_guard guard(m_startupJob->lock);
-        m_startupJob->cancelled = true;
-        awake = m_startupJob->awake;
-    }
-    if (awake)
+    // A job still asleep is woken and does nothing; one at work is waited for, so it never outlives
+    // the services it uses.
+    if (m_startupThread.joinable()) {
+        m_startupThread.request_stop();
         m_startupThread.join();
-    else
-        m_startupThread.detach(); // it wakes to find itself cancelled and touches nothing
+    }
 }
 
 bool ZorbelAppDelegate::didFinishLaunching(core::Value const&)
@@ -120,19 +111,17 @@ void ZorbelAppDelegate::startBackgroundStartup()
     if (m_startupThread.joinable())
         return;
     auto& loop = core::RunLoop::main();
-    m_startupJob = std::make_shared<StartupJob>(loop.clock(), loop.now() + kBackgroundStartupDelay);
-    m_startupThread = std::thread([job = m_startupJob] { backgroundStartup(*job); });
+    m_startupJob = std::make_shared<StartupJob>(loop.sharedClock(), loop.now() + kBackgroundStartupDelay);
+    m_startupThread = std::jthread([job = m_startupJob](std::stop_token stop) { backgroundStartup(*job, stop); });
 }
 
-void ZorbelAppDelegate::backgroundStartup(StartupJob& job)
+void ZorbelAppDelegate::backgroundStartup(StartupJob& job, std::stop_token stop)
 {
     // Until the wake time fixed at the start, however late the thread gets going (and however the
     // clock moves before it sleeps).
-    job.clock.sleepUntil(job.wake);
-    std::lock_guard guard(job.lock);
-    job.awake = true;
-    if (job.cancelled)
+    if (!job.clock->sleepUntil(job.wake, stop))
         return;
+    job.awake = true;
     auto& defaults = core::UserDefaults::standard();
     auto& sound = QMSoundManager::sharedSoundManager();
     sound.setBackgroundMusicMuted(!defaults.boolForKey(kSoundEnabledKey));
@@ -142,10 +131,7 @@ void ZorbelAppDelegate::backgroundStartup(StartupJob& job)
 
 std::optional<core::TimePoint> ZorbelAppDelegate::backgroundStartupWakeTime() const
 {
-    if (!m_startupJob)
-        return std::nullopt;
-    std::lock_guard guard(m_startupJob->lock);
-    if (m_startupJob->awake)
+    if (!m_startupJob || m_startupJob->awake)
         return std::nullopt;
     return m_startupJob->wake;
 }

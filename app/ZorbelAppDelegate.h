@@ -12,8 +12,8 @@
 // The sound set-up (backgroundStartup) sleeps 2.0 s of the run loop's clock, then sets the sound
 // service's music and effects mute flags from "SoundEnabledKey" (muted when NO) and preloads every
 // catalogued sound. It touches nothing else. The delegate owns the thread: when the delegate goes, a
-// job that has woken is joined; one still asleep is told to stop and let go (it then does nothing when
-// it wakes). On a manual clock, tests and tools end the sleep by moving the clock to
+// job still asleep is woken and does nothing, and one at work is waited for. The job shares ownership
+// of the run loop's clock. On a manual clock, tests end the sleep by moving the clock to
 // backgroundStartupWakeTime() and then call waitForBackgroundStartup().
 //
 // When the intro is over the menu's view shows and the intro is dismissed with animation. Main
@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 class MenuViewController;
@@ -78,7 +79,7 @@ private:
     struct StartupJob;
     void dismissIntro();
     void startBackgroundStartup();
-    static void backgroundStartup(StartupJob& job);
+    static void backgroundStartup(StartupJob& job, std::stop_token stop);
 
     std::shared_ptr<ui::Window> m_window;
     std::shared_ptr<ui::NavigationController> m_navigationController;
@@ -86,5 +87,5 @@ private:
     bool m_hasInternetConnection = false;
 
     std::shared_ptr<StartupJob> m_startupJob;
-    std::thread m_startupThread;
+    std::jthread m_startupThread;
 };

@@ -8,7 +8,6 @@
 #include "ui/InterfaceLoader.h"
 
 #include "core/Bundle.h"
-#include "core/Clock.h"
 #include "core/Log.h"
 
 #include <mutex>
@@ -40,16 +39,6 @@ std::shared_ptr<ui::ApplicationDelegate> launchApp()
         return nullptr;
     }
     return delegate;
-}
-
-void finishStartupJob(core::ManualClock& clock)
-{
-    auto delegate = std::dynamic_pointer_cast<ZorbelAppDelegate>(ui::Application::shared().delegate());
-    if (!delegate)
-        return;
-    if (auto wake = delegate->backgroundStartupWakeTime())
-        clock.advanceTo(*wake);
-    delegate->waitForBackgroundStartup();
 }
 
 } // namespace zorbel

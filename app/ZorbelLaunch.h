@@ -8,9 +8,6 @@
 
 #include <memory>
 
-namespace core {
-class ManualClock;
-}
 namespace ui {
 class ApplicationDelegate;
 }
@@ -25,10 +22,5 @@ void registerAppInterfaceClasses();
 // The app delegate made by the main interface file; null, with a system log line, when the file does
 // not load or makes no app delegate.
 std::shared_ptr<ui::ApplicationDelegate> launchApp();
-
-// For runs on a manual clock (tests, the driver) before they end: moves `clock` to the wake time of
-// the app delegate's sound set-up when it is still asleep, and waits until the job has ended. Nothing
-// when the application's delegate is not the app's.
-void finishStartupJob(core::ManualClock& clock);
 
 } // namespace zorbel

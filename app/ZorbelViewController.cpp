@@ -25,13 +25,14 @@
 #include "ui/KeyframeAnimation.h"
 #include "ui/Layer.h"
 
+#include "core/ContextFlag.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 
 namespace {
 
-bool g_instructionsShown = false;
+core::ContextFlag<struct InstructionsShownTag> g_instructionsShown; // once per run of the app
 
 constexpr std::int64_t kInstructionsShownEnough = 6;
 
@@ -82,7 +83,6 @@ std::shared_ptr<ZorbelViewController> ZorbelViewController::stillHere(std::weak_
 }
 
 bool ZorbelViewController::instructionsShown() { return g_instructionsShown; }
-void ZorbelViewController::resetInstructionsShownForTesting() { g_instructionsShown = false; }
 
 void ZorbelViewController::tearDown()
 {

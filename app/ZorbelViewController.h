@@ -103,10 +103,9 @@ public:
     explicit ZorbelViewController(Token);
     ~ZorbelViewController() override;
 
-    // The process-wide "overlay was shown" flag; set by the overlay or a build that finds the count
-    // at 6 or more. Tests reset it.
+    // The process-wide "overlay was shown" flag (kept in the core::Context); set by the overlay or a
+    // build that finds the count at 6 or more.
     static bool instructionsShown();
-    static void resetInstructionsShownForTesting();
 
     // --- State ---
     GameState currentGameStateValue() const { return m_currentGameState; }

@@ -10,6 +10,7 @@
 
 #include "ui/Application.h"
 
+#include "core/Context.h"
 #include "core/RunLoop.h"
 
 #include <chrono>
@@ -77,6 +78,7 @@ core::ScheduledCall reportStartupTimeAtFirstFrame(std::chrono::steady_clock::tim
 int main(int argc, char** argv)
 {
     auto const mainEntered = std::chrono::steady_clock::now();
+    core::Context context; // the shared services of this run; they go after the shell and the app
     KDAnalytics::load();
     bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
     core::ScheduledCall firstFrame; // outlives the shell's run

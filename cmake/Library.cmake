@@ -27,15 +27,17 @@ function(zorbel_library name)
   endforeach()
 endfunction()
 
-# zorbel_test(NAME DEPS ... ): one test program of every .cpp in tests/<dir>.
+# zorbel_test(NAME DEPS ... ): one test program of every .cpp in tests/<dir>, with the test main that
+# gives each test a core::Context of its own (tests/support).
 function(zorbel_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test program runs with settings and data folders of its own (tests/support/PrivateHome.cpp).
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zorbel_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZORBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")

@@ -1,5 +1,6 @@
 #include "promotion/BrimbleService.h"
 
+#include "core/Context.h"
 #include "core/Log.h"
 
 #include <cstdio>
@@ -15,8 +16,7 @@ char const* yesNo(bool value)
 
 std::shared_ptr<BrimbleService> const& BrimbleService::sharedInstance()
 {
-    static std::shared_ptr<BrimbleService> const instance = std::make_shared<BrimbleService>(Token {});
-    return instance;
+    return core::Context::current().shared<BrimbleService>([] { return std::make_shared<BrimbleService>(Token {}); });
 }
 
 void BrimbleService::loadAsync()

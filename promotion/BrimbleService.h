@@ -6,7 +6,7 @@
 // For now it holds the operations the app calls with the least behaviour: each call leaves a debug
 // log line (so the headless trace shows it) and nothing else happens - no request, no tile, no page.
 // The address handed to openURL() is kept (lastOpenedURL()) but never logged: it comes from the
-// settings. One instance, made on first use and kept for the life of the process. Main thread only.
+// settings. One instance per core::Context, made on first use. Main thread only.
 
 #include "core/Object.h"
 

@@ -1,5 +1,7 @@
 #include "catalogue/GameAssetManager.h"
 
+#include "core/Context.h"
+
 #include "core/Bundle.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
@@ -50,9 +52,8 @@ bool inRange(std::int64_t index, std::size_t count)
 
 GameAssetManager& GameAssetManager::sharedAssetManager()
 {
-    // A function-local static is made exactly once even when two threads ask at the same moment.
-    static GameAssetManager shared;
-    return shared;
+    // The context makes it exactly once even when two threads ask at the same moment.
+    return core::Context::current().service<GameAssetManager>([] { return std::shared_ptr<GameAssetManager>(new GameAssetManager); });
 }
 
 GameAssetManager::GameAssetManager()

@@ -35,8 +35,8 @@ class GameAssetManager {
 public:
     using ImagePtr = std::shared_ptr<ui::Image const>;
 
-    // The one shared instance, made on first use (exactly once, from whichever thread comes first)
-    // and kept for the life of the process.
+    // The one shared instance of the current core::Context, made on first use (exactly once, from
+    // whichever thread comes first).
     static GameAssetManager& sharedAssetManager();
 
     // Loads "GameAssets.plist" of the main bundle.

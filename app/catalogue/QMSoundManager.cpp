@@ -1,5 +1,8 @@
 #include "catalogue/QMSoundManager.h"
 
+#include "core/Context.h"
+#include "media/AudioEngine.h"
+
 #include "catalogue/GameAssetManager.h"
 #include "core/Bundle.h"
 #include "core/Log.h"
@@ -16,11 +19,12 @@ constexpr core::Duration musicStartDelay = core::seconds(0.5);
 
 QMSoundManager& QMSoundManager::sharedSoundManager()
 {
-    // Made exactly once even when two threads ask at the same moment, and never destroyed: players
-    // and the pending music start must not outlive the run loop at exit.
-    static auto* shared = new std::shared_ptr<QMSoundManager>(
-        make(core::Bundle::main(), GameAssetManager::sharedAssetManager(), core::RunLoop::main()));
-    return **shared;
+    // Made exactly once even when two threads ask at the same moment. The engine, the catalogue and the
+    // loop are made first, so the players and the pending music start go before them.
+    return core::Context::current().service<QMSoundManager>([] {
+        media::AudioEngine::shared();
+        return make(core::Bundle::main(), GameAssetManager::sharedAssetManager(), core::RunLoop::main());
+    });
 }
 
 std::shared_ptr<QMSoundManager> QMSoundManager::make(std::shared_ptr<core::Bundle const> resources,

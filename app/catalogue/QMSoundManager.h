@@ -37,8 +37,8 @@ class RunLoop;
 
 class QMSoundManager final : public core::Object, public media::AudioPlayerDelegate {
 public:
-    // The service over the main bundle, the shared catalogue and the main run loop: made on first use
-    // (exactly once, from whichever thread asks first) and kept for the life of the process.
+    // The service over the main bundle, the shared catalogue and the main run loop: one per
+    // core::Context, made on first use (exactly once, from whichever thread asks first).
     static QMSoundManager& sharedSoundManager();
 
     // A service over other resources, catalogue and loop (tests, tools). Own it by shared_ptr.

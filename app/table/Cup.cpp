@@ -1,5 +1,7 @@
 #include "table/Cup.h"
 
+#include "core/ContextFlag.h"
+
 #include "table/AccessoryMenu.h"
 #include "table/PlaceMat.h"
 #include "table/SpeachBubble.h"
@@ -18,8 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Set by the first cup of the process; main thread only.
-bool g_firstCupMade = false;
+// Set by the first cup made in the context.
+core::ContextFlag<struct FirstCupMadeTag> g_firstCupMade;
 
 constexpr int kDesignCount = 4;
 
@@ -126,11 +128,6 @@ std::vector<std::string> Cup::puffFrameNames()
 bool Cup::firstCupMade()
 {
     return g_firstCupMade;
-}
-
-void Cup::resetFirstCupForTesting()
-{
-    g_firstCupMade = false;
 }
 
 void Cup::setLiquidType(LiquidType type)

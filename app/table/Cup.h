@@ -8,8 +8,8 @@
 //    locks it, turns it to face its guest's place and plays a spill sound and the guest's reaction.
 //  - Five wipes of the spill (tissueSwipe) stand it up again, unlocked, and hide its guest's bubble.
 //  - Pouring shows steam or a puff above the cup, each played once per start.
-//  - The first cup made in the process plays both animations once, invisibly, so that their
-//    frames are loaded before the first pour; resetFirstCupForTesting() forgets that cup.
+//  - The first cup made in the process (in its core::Context) plays both animations once, invisibly,
+//    so that their frames are loaded before the first pour.
 // The cup belongs to its superview. Main thread only.
 
 #include "table/Accessory.h"
@@ -56,7 +56,6 @@ public:
     static std::vector<std::string> puffFrameNames();
     // Whether a cup has been made in this process already.
     static bool firstCupMade();
-    static void resetFirstCupForTesting();
 
     // --- Accessory ---
     // The base's change (with its veto); outside washing, liquid and front show only in table mode.

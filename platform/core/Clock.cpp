@@ -27,6 +27,13 @@ void SystemClock::sleepUntil(TimePoint when)
         std::this_thread::sleep_for(left);
 }
 
+bool SystemClock::sleepUntil(TimePoint when, std::stop_token stop)
+{
+    std::unique_lock guard(m_lock);
+    m_stopped.wait_until(guard, stop, when, [] { return false; });
+    return !stop.stop_requested();
+}
+
 ManualClock::ManualClock(Date start)
     : m_wallAtZero(start)
 {
@@ -59,6 +66,15 @@ void ManualClock::sleepUntil(TimePoint when)
     ++m_sleepers;
     m_advanced.wait(guard, [&] { return m_now >= when; });
     --m_sleepers;
+}
+
+bool ManualClock::sleepUntil(TimePoint when, std::stop_token stop)
+{
+    std::unique_lock guard(m_lock);
+    ++m_sleepers;
+    bool const reached = m_advanced.wait(guard, stop, [&] { return m_now >= when; });
+    --m_sleepers;
+    return reached;
 }
 
 void ManualClock::advanceTo(TimePoint when)

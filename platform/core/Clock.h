@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 namespace core {
 
@@ -36,6 +37,8 @@ public:
     // Blocks the calling thread until this clock reads `when` (at once when it does already). Unlike
     // reading now() and then sleeping for the rest, no advance in between can be missed.
     virtual void sleepUntil(TimePoint when) = 0;
+    // The same, ended early once `stop` is requested. Answers whether the clock reached `when`.
+    virtual bool sleepUntil(TimePoint when, std::stop_token stop) = 0;
 };
 
 class SystemClock final : public Clock {
@@ -44,6 +47,11 @@ public:
     Date wallNow() const override;
     void sleepFor(Duration duration) override;
     void sleepUntil(TimePoint when) override;
+    bool sleepUntil(TimePoint when, std::stop_token stop) override;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable_any m_stopped; // only a stop request wakes it early
 };
 
 // Starts at monotonic time 0 and at the given wall date; moves only when advanced. Thread-safe: a
@@ -56,6 +64,7 @@ public:
     Date wallNow() const override;
     void sleepFor(Duration duration) override;
     void sleepUntil(TimePoint when) override;
+    bool sleepUntil(TimePoint when, std::stop_token stop) override;
 
     // Moves the clock to `when` (never backwards).
     void advanceTo(TimePoint when);
@@ -66,7 +75,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::condition_variable m_advanced;
+    std::condition_variable_any m_advanced;
     TimePoint m_now {};
     Date m_wallAtZero;
     int m_sleepers = 0;

@@ -1,5 +1,7 @@
 #include "core/Device.h"
 
+#include "core/Context.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -69,8 +71,7 @@ constexpr std::int64_t kLastUnixSecondOfYear9999 = 253402300799;    // 9999-12-3
 
 Device& Device::current()
 {
-    static Device device;
-    return device;
+    return Context::current().service<Device>([] { return std::shared_ptr<Device>(new Device); });
 }
 
 Device::Device()

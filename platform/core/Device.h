@@ -23,6 +23,7 @@ struct ScreenSize {
 
 class Device {
 public:
+    // The device of the current core::Context (a fresh one starts from the environment).
     static Device& current();
 
     ScreenSize screenSize() const { return m_screen; }

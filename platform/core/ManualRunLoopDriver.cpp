@@ -1,6 +1,7 @@
 #include "core/ManualRunLoopDriver.h"
 
-#include <cassert>
+#include "core/Check.h"
+
 
 namespace core {
 
@@ -36,7 +37,7 @@ void ManualRunLoopDriver::settle()
         if (!m_loop.runPending())
             return;
     }
-    assert(false && "calls keep rescheduling themselves at one instant; use a positive delay");
+    ZORBEL_CHECK(false, "calls keep rescheduling themselves at one instant; use a positive delay");
 }
 
 void ManualRunLoopDriver::advance(Duration duration)

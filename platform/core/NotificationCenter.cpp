@@ -1,5 +1,7 @@
 #include "core/NotificationCenter.h"
 
+#include "core/Context.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -31,8 +33,7 @@ void NotificationCenter::Token::reset()
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return center;
+    return Context::current().service<NotificationCenter>();
 }
 
 void NotificationCenter::addObserver(void const* observer, std::string name, std::shared_ptr<Object> const& sender, Handler handler)

@@ -41,7 +41,7 @@ public:
         std::uint64_t m_id = 0;
     };
 
-    // The process-wide centre.
+    // The centre of the current core::Context.
     static NotificationCenter& defaultCenter();
 
     // Registers `handler` for `name` under the identity `observer` (only compared, never used);

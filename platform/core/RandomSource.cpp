@@ -1,5 +1,7 @@
 #include "core/RandomSource.h"
 
+#include "core/Context.h"
+
 namespace core {
 
 namespace {
@@ -14,8 +16,7 @@ std::mt19937 generatorSeededBy(std::uint64_t seed)
 
 RandomSource& RandomSource::shared()
 {
-    static RandomSource source;
-    return source;
+    return Context::current().service<RandomSource>();
 }
 
 RandomSource::RandomSource()

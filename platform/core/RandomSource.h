@@ -12,6 +12,7 @@ namespace core {
 
 class RandomSource {
 public:
+    // The source of the current core::Context.
     static RandomSource& shared();
 
     RandomSource();

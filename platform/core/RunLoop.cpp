@@ -1,7 +1,10 @@
 #include "core/RunLoop.h"
 
+#include "core/Check.h"
+
+#include "core/Context.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace core {
 
@@ -20,8 +23,7 @@ void ScheduledCall::cancel()
 
 RunLoop& RunLoop::main()
 {
-    static RunLoop loop;
-    return loop;
+    return Context::current().service<RunLoop>();
 }
 
 RunLoop::RunLoop()
@@ -38,7 +40,7 @@ RunLoop::~RunLoop() = default;
 
 void RunLoop::setClock(std::shared_ptr<Clock> clock)
 {
-    assert(clock);
+    ZORBEL_CHECK(clock, "give the run loop a clock");
     m_clock = std::move(clock);
 }
 
@@ -53,7 +55,7 @@ ScheduledCall RunLoop::after(Duration delay, std::function<void()> call)
 
 ScheduledCall RunLoop::every(Duration interval, std::function<void()> call)
 {
-    assert(interval > Duration::zero() && "a repeating timer needs a positive interval");
+    ZORBEL_CHECK(interval > Duration::zero(), "a repeating timer needs a positive interval");
     interval = std::max(interval, Duration(1));
     auto id = nextId();
     Timer timer { std::move(call), now() + interval, interval, ++m_lastSeq };
@@ -190,7 +192,7 @@ bool RunLoop::hasFrameCallbacks() const
 
 bool RunLoop::runUntil(std::function<bool()> const& done, Duration timeout)
 {
-    assert(m_driver && "RunLoop::runUntil needs a driver (ManualRunLoopDriver or GLibRunLoopDriver)");
+    ZORBEL_CHECK(m_driver, "RunLoop::runUntil needs a driver (ManualRunLoopDriver or GLibRunLoopDriver)");
     if (!m_driver)
         return done();
     return m_driver->runUntil(done, timeout);

@@ -29,7 +29,7 @@ class RunLoopDriver;
 
 class RunLoop {
 public:
-    // The process's main loop, with the system clock until setClock() is called.
+    // The main loop of the current core::Context, with the system clock until setClock() is called.
     static RunLoop& main();
 
     RunLoop();
@@ -41,6 +41,8 @@ public:
     // Installs the clock; do it before anything is scheduled.
     void setClock(std::shared_ptr<Clock> clock);
     Clock& clock() const { return *m_clock; }
+    // The clock for those that must keep it (a background job's sleep).
+    std::shared_ptr<Clock> const& sharedClock() const { return m_clock; }
     TimePoint now() const { return m_clock->now(); }
     Date wallNow() const { return m_clock->wallNow(); }
 

@@ -1,5 +1,6 @@
 #include "core/UserDefaults.h"
 
+#include "core/Context.h"
 #include "core/FileReading.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -99,38 +102,46 @@ fs::path defaultConfigFolder()
     return homeFolder() / ".config";
 }
 
-// The standard store and its folder. Made on first use and never destroyed, so that the exit handler
-// and late callers always find them.
+// The standard store and its folder, one per context.
 struct StandardState {
     std::mutex lock;
     fs::path directory;
-    std::atomic<UserDefaults*> store = nullptr;
+    std::unique_ptr<UserDefaults> store;
 
     fs::path file() const { return (directory.empty() ? defaultConfigFolder() / kAppFolder : directory) / kFileName; }
 };
 
-StandardState& standardState()
-{
-    static StandardState* state = new StandardState;
-    return *state;
-}
-
+// A process that calls exit() destroys no context: the store of the current one is written here.
 void synchronizeStandardAtExit()
 {
-    if (UserDefaults* store = standardState().store.load())
-        store->synchronize();
+    if (!Context::exists())
+        return;
+    if (auto* state = Context::current().existing<StandardState>()) {
+        std::lock_guard guard(state->lock);
+        if (state->store)
+            state->store->synchronize();
+    }
+}
+
+StandardState& standardState()
+{
+    return Context::current().service<StandardState>([] {
+        // The exit handler may log; the log's own state must outlive it. Objects completed before an
+        // std::atexit registration are destroyed after the handler runs, so touch the log first.
+        static std::once_flag once;
+        std::call_once(once, [] {
+            { auto warmUp = Log::addSink([](LogLevel, std::string const&) {}); }
+            std::atexit(synchronizeStandardAtExit);
+        });
+        return std::make_shared<StandardState>();
+    });
 }
 
 // With the state's lock held.
 UserDefaults& makeStandard(StandardState& state)
 {
-    // The exit handler may log; the log's own state must outlive it. Objects completed before an
-    // std::atexit registration are destroyed after the handler runs, so touch the log first.
-    { auto warmUp = Log::addSink([](LogLevel, std::string const&) {}); }
-    auto* store = new UserDefaults(state.file());
-    state.store = store;
-    std::atexit(synchronizeStandardAtExit);
-    return *store;
+    state.store = std::make_unique<UserDefaults>(state.file());
+    return *state.store;
 }
 
 } // namespace
@@ -138,11 +149,9 @@ UserDefaults& makeStandard(StandardState& state)
 UserDefaults& UserDefaults::standard()
 {
     auto& state = standardState();
-    if (UserDefaults* store = state.store.load())
-        return *store;
     std::lock_guard guard(state.lock);
-    if (UserDefaults* store = state.store.load())
-        return *store;
+    if (state.store)
+        return *state.store;
     return makeStandard(state);
 }
 
@@ -157,8 +166,8 @@ void UserDefaults::resetStandard()
 {
     auto& state = standardState();
     std::lock_guard guard(state.lock);
-    if (UserDefaults* store = state.store.load())
-        store->reload(state.file());
+    if (state.store)
+        state.store->reload(state.file());
     else
         makeStandard(state);
 }

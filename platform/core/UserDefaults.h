@@ -6,7 +6,8 @@
 // The file is read when the store is made; synchronize() writes it atomically (a temporary file in the
 // same folder, flushed to disk, then renamed over the old one, so a crash leaves the old file or the new
 // one, never a mix), and only when something changed. A store also synchronises when it is destroyed,
-// and the standard store at exit. A store file that cannot be read as a dictionary is renamed aside
+// and the standard store when its
+// context goes or the process calls exit(). A store file that cannot be read as a dictionary is renamed aside
 // ("<name>.corrupt-<n>", kept for inspection), a system log line names it, and the store starts empty.
 // One that exists but cannot be read at all (permission denied, a folder, a disk error) is left where
 // it is: a system log line, the store starts empty, and nothing is written over the file while this
@@ -26,8 +27,8 @@ namespace core {
 
 class UserDefaults {
 public:
-    // The app's store: "<config dir>/<app id>/defaults.plist" where the config dir is
-    // $XDG_CONFIG_HOME or ~/.config, unless setStandardDirectory() named another folder first.
+    // The app's store (one per core::Context): "<config dir>/<app id>/defaults.plist" where the config
+    // dir is $XDG_CONFIG_HOME or ~/.config, unless setStandardDirectory() named another folder first.
     static UserDefaults& standard();
     // For tests and the headless host: the folder of the standard store, before its first use (later,
     // it takes effect at the next resetStandard()). An empty path returns to the default folder.

@@ -1,5 +1,8 @@
 #include "media/AudioEngine.h"
 
+#include "core/Check.h"
+#include "core/Context.h"
+
 #include "core/Log.h"
 #include "media/AudioPlayer.h"
 #include "media/DecodedSound.h"
@@ -7,7 +10,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include <cassert>
 #include <cmath>
 
 namespace media {
@@ -37,18 +39,22 @@ struct AudioEngine::Slot {
 
 AudioEngine& AudioEngine::shared()
 {
-    static AudioEngine* engine = new AudioEngine;
-    return *engine;
+    return core::Context::current().service<AudioEngine>([] { return std::shared_ptr<AudioEngine>(new AudioEngine); });
 }
 
 AudioEngine::AudioEngine()
-    : m_loop(&core::RunLoop::main())
+    : m_loop(&core::RunLoop::main()) // made first, so it outlives the engine in the context
 {
+}
+
+AudioEngine::~AudioEngine()
+{
+    close();
 }
 
 void AudioEngine::configure(AudioEngineMode mode, core::RunLoop& loop)
 {
-    assert(m_players.load() == 0 && "configure the audio engine before making the first player");
+    ZORBEL_CHECK(m_players.load() == 0, "configure the audio engine before making the first player");
     if (mode != AudioEngineMode::Device)
         close();
     m_mode = mode;
@@ -88,6 +94,7 @@ bool AudioEngine::open()
         for (int i = 0; i < channels; ++i)
             m_slots.push_back(std::make_unique<Slot>());
     }
+    s_deviceOwner = this;
     Mix_ChannelFinished(&AudioEngine::channelFinishedOnAudioThread);
     m_open = true;
     return true;
@@ -116,6 +123,7 @@ void AudioEngine::close()
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
+        s_deviceOwner = nullptr;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     auto& loop = *m_loop.load();
@@ -242,7 +250,8 @@ void AudioEngine::report(PlayerKey, AudioEvent const& event)
 
 void AudioEngine::channelFinishedOnAudioThread(int channel)
 {
-    shared().channelFinished(channel);
+    if (AudioEngine* engine = s_deviceOwner.load())
+        engine->channelFinished(channel);
 }
 
 void AudioEngine::channelFinished(int channel)

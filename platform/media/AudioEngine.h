@@ -1,8 +1,9 @@
 #pragma once
-// media::AudioEngine: the process's sound output, one per process (shared()). Main thread only, except
-// open() and mode(), which any thread may call (the start-up job prepares players in the background).
+// media::AudioEngine: the sound output, one per core::Context (shared()); only one at a time opens the
+// device. Main thread only, except open() and mode(), which any thread may call (the start-up job
+// prepares players in the background).
 //
-// Two backends, chosen once per process before the first player exists (configure()):
+// Two backends, chosen once per context before the first player exists (configure()):
 // - Device: SDL2_mixer over SDL's audio subsystem alone. The output is opened once, by whoever starts
 //   the app or lazily by the first player that needs it. Each sounding player holds one mixer channel
 //   from its play until the mixer reports the channel finished; more channels are allocated when all
@@ -36,8 +37,11 @@ class AudioEngine {
 public:
     using Listener = std::function<void(AudioEvent const&)>;
 
-    // The process's engine: Device mode on the main run loop until configured otherwise.
+    // The engine of the current core::Context: Device mode on the main run loop until configured
+    // otherwise.
     static AudioEngine& shared();
+    // Closes the output; every player must be gone by then.
+    ~AudioEngine();
 
     // Chooses the backend and the run loop that times players and receives their completions. Only
     // while no player exists; leaving Device mode closes the output.
@@ -85,12 +89,14 @@ private:
     struct Slot;
 
     AudioEngine();
-    ~AudioEngine() = delete; // lives until the process ends: players in static services outlive statics
 
     static void channelFinishedOnAudioThread(int channel);
     void channelFinished(int channel);
     void channelDidFinish(int channel, std::uint64_t ticket);
     bool holds(int channel, std::uint64_t ticket) const;
+
+    // The engine whose output is open: the mixer's finish reports on the audio thread go to it.
+    static inline std::atomic<AudioEngine*> s_deviceOwner { nullptr };
 
     std::atomic<AudioEngineMode> m_mode { AudioEngineMode::Device };
     std::atomic<core::RunLoop*> m_loop;

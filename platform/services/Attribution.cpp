@@ -1,5 +1,7 @@
 #include "services/Attribution.h"
 
+#include "core/Context.h"
+
 #include "core/Log.h"
 #include "services/AnalyticsEvent.h"
 #include "services/Settings.h"
@@ -22,8 +24,8 @@ std::optional<AttributionEnvironment> environmentFromName(std::string_view name)
 
 Attribution& Attribution::shared()
 {
-    static Attribution client(ClientOptions::fromSettings(Settings::shared(), "AttributionCollector"));
-    return client;
+    return core::Context::current().service<Attribution>(
+        [] { return std::make_shared<Attribution>(ClientOptions::fromSettings(Settings::shared(), "AttributionCollector")); });
 }
 
 Attribution::Attribution(ClientOptions options, core::RunLoop& loop)

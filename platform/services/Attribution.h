@@ -25,7 +25,8 @@ namespace services {
 
 class Attribution {
 public:
-    // The app's client, made on first use from the settings and the data directory.
+    // The app's client in the current core::Context, made on first use from the settings and the data
+    // directory.
     static Attribution& shared();
 
     explicit Attribution(ClientOptions options, core::RunLoop& loop = core::RunLoop::main());

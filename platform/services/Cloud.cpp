@@ -1,5 +1,7 @@
 #include "services/Cloud.h"
 
+#include "core/Context.h"
+
 #include "core/Log.h"
 #include "services/Settings.h"
 
@@ -21,11 +23,10 @@ DeliveryOptions analyticsDelivery(ClientOptions const& options)
 
 Cloud& Cloud::shared()
 {
-    static Cloud cloud = [] {
+    return core::Context::current().service<Cloud>([] {
         auto settings = Settings::shared();
-        return Cloud(ClientOptions::fromSettings(settings, "CloudAnalyticsCollector"), settings.text("RemoteConfigEndpoint"));
-    }();
-    return cloud;
+        return std::make_shared<Cloud>(ClientOptions::fromSettings(settings, "CloudAnalyticsCollector"), settings.text("RemoteConfigEndpoint"));
+    });
 }
 
 Cloud::Cloud(ClientOptions options, std::optional<std::string> remoteConfigEndpoint, core::RunLoop& loop)

@@ -1,6 +1,7 @@
 #include "services/Settings.h"
 
 #include "core/Bundle.h"
+#include "core/Context.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
 
@@ -18,8 +19,7 @@ struct SharedSettings {
 
 SharedSettings& sharedSettings()
 {
-    static SharedSettings shared;
-    return shared;
+    return core::Context::current().service<SharedSettings>();
 }
 
 void mergeFile(core::Value::Dictionary& into, std::filesystem::path const& file)

@@ -12,7 +12,7 @@
 // The app and the kit read their own keys (hosts, tokens) through the same object.
 //
 // A file that cannot be read as a dictionary is ignored with a system log line naming the file.
-// The shared settings are read once, on first use; thread-safe.
+// The shared settings are read once per core::Context, on first use; thread-safe.
 
 #include "core/Value.h"
 

@@ -1,5 +1,7 @@
 #include "services/UsageAnalytics.h"
 
+#include "core/Context.h"
+
 #include "core/Log.h"
 #include "services/AnalyticsEvent.h"
 #include "services/RandomId.h"
@@ -18,8 +20,8 @@ double unixSeconds(core::Date date)
 
 UsageAnalytics& UsageAnalytics::shared()
 {
-    static UsageAnalytics client(ClientOptions::fromSettings(Settings::shared(), "UsageAnalyticsCollector"));
-    return client;
+    return core::Context::current().service<UsageAnalytics>(
+        [] { return std::make_shared<UsageAnalytics>(ClientOptions::fromSettings(Settings::shared(), "UsageAnalyticsCollector")); });
 }
 
 UsageAnalytics::UsageAnalytics(ClientOptions options, core::RunLoop& loop)

@@ -32,7 +32,8 @@ namespace services {
 
 class UsageAnalytics {
 public:
-    // The app's client, made on first use from the settings and the data directory.
+    // The app's client in the current core::Context, made on first use from the settings and the data
+    // directory.
     static UsageAnalytics& shared();
 
     explicit UsageAnalytics(ClientOptions options, core::RunLoop& loop = core::RunLoop::main());

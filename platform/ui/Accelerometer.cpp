@@ -1,13 +1,17 @@
 #include "ui/Accelerometer.h"
 
+#include "core/Context.h"
+
 #include "core/RunLoop.h"
 
 namespace ui {
 
 Accelerometer& Accelerometer::shared()
 {
-    static Accelerometer accelerometer;
-    return accelerometer;
+    return core::Context::current().service<Accelerometer>([] {
+        core::RunLoop::main(); // made first: it outlives the reading timer
+        return std::shared_ptr<Accelerometer>(new Accelerometer);
+    });
 }
 
 void Accelerometer::setDelegate(std::weak_ptr<AccelerometerDelegate> delegate)

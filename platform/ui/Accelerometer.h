@@ -25,6 +25,7 @@ public:
 
 class Accelerometer {
 public:
+    // The accelerometer of the current core::Context.
     static Accelerometer& shared();
 
     std::shared_ptr<AccelerometerDelegate> delegate() const { return m_delegate.lock(); }

@@ -1,5 +1,7 @@
 #include "ui/Animator.h"
 
+#include "core/Context.h"
+
 #include "ui/Layer.h"
 #include "ui/RenderGeneration.h"
 
@@ -11,10 +13,10 @@ namespace ui {
 
 Animator& Animator::shared()
 {
-    // The loop is made first so that it outlives the animator's frame registration.
-    core::RunLoop::main();
-    static Animator animator;
-    return animator;
+    return core::Context::current().service<Animator>([] {
+        core::RunLoop::main(); // made first: it outlives the animator's frame registration
+        return std::shared_ptr<Animator>(new Animator);
+    });
 }
 
 void Animator::track(std::shared_ptr<Layer> const& layer, Badge<Layer>)

@@ -26,6 +26,7 @@ public:
 
 class Animator {
 public:
+    // The animator of the current core::Context.
     static Animator& shared();
 
     void track(std::shared_ptr<Layer> const& layer, Badge<Layer>);

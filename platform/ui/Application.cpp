@@ -1,5 +1,7 @@
 #include "ui/Application.h"
 
+#include "core/Context.h"
+
 #include "ui/ApplicationNotifications.h"
 #include "ui/InterfaceLoader.h"
 
@@ -17,8 +19,10 @@ Application& Application::shared()
 
 std::shared_ptr<Application> Application::sharedPointer()
 {
-    static std::shared_ptr<Application> application(new Application);
-    return application;
+    return core::Context::current().shared<Application>([] {
+        core::NotificationCenter::defaultCenter(); // made first: the application posts to it until it goes
+        return std::shared_ptr<Application>(new Application);
+    });
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> const& delegate, core::Value const& options)
@@ -114,16 +118,6 @@ bool Application::openURL(std::string const& address)
     if (!handler)
         return false;
     return handler(address);
-}
-
-void Application::reset()
-{
-    m_delegate.reset();
-    m_mainInterfaceObjects.clear();
-    m_openURLHandler = nullptr;
-    m_state = ApplicationState::NotRunning;
-    m_idleTimerDisabled = false;
-    m_statusBarHidden = false;
 }
 
 void Application::post(char const* name)

@@ -48,8 +48,9 @@ enum class ApplicationState { NotRunning, Active, Inactive, Background };
 
 class Application : public core::Object, public InterfaceConnectable {
 public:
+    // The application of the current core::Context.
     static Application& shared();
-    // The shared application as a shared pointer (the sender of its notifications).
+    // The same as a shared pointer (the sender of its notifications).
     static std::shared_ptr<Application> sharedPointer();
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate.lock(); }
@@ -81,9 +82,6 @@ public:
     // one nothing opens and openURL() answers false. Only http and https addresses are handed on.
     void setOpenURLHandler(std::function<bool(std::string const&)> handler) { m_openURLHandler = std::move(handler); }
     bool openURL(std::string const& address);
-
-    // Back to a fresh process's state (tests).
-    void reset();
 
 private:
     Application() = default;

@@ -1,5 +1,7 @@
 #include "ui/Keyboard.h"
 
+#include "core/Context.h"
+
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -7,6 +9,7 @@
 
 #include "core/Device.h"
 #include "core/NotificationCenter.h"
+#include "core/RunLoop.h"
 
 #include <cstdio>
 
@@ -20,12 +23,13 @@ Keyboard::Keyboard()
 
 std::shared_ptr<Keyboard> Keyboard::shared()
 {
-    static std::shared_ptr<Keyboard> keyboard = [] {
+    return core::Context::current().shared<Keyboard>([] {
+        core::NotificationCenter::defaultCenter(); // made first: the pad posts to it
+        core::RunLoop::main();
         auto k = std::make_shared<Keyboard>();
         k->buildKeys();
         return k;
-    }();
-    return keyboard;
+    });
 }
 
 double Keyboard::height()

@@ -39,7 +39,7 @@ inline constexpr char const* KeyboardAnimationCurveUserInfoKey = "KeyboardAnimat
 class Keyboard : public View {
 public:
     Keyboard();
-    // The process's number pad.
+    // The number pad of the current core::Context.
     static std::shared_ptr<Keyboard> shared();
 
     void show(Window& window);

@@ -1,10 +1,11 @@
 #include "ui/Transaction.h"
 
+#include "core/Check.h"
+
 #include "ui/AnimationCompletion.h"
 
 #include "core/Log.h"
 
-#include <cassert>
 
 namespace ui {
 
@@ -44,11 +45,7 @@ void Transaction::begin()
 
 void Transaction::commit()
 {
-    assert(!stack().empty() && "Transaction::commit() without a matching begin()");
-    if (stack().empty()) {
-        core::Log::debug("Transaction::commit() without begin(); ignored");
-        return;
-    }
+    ZORBEL_CHECK(!stack().empty(), "call Transaction::begin() before commit()");
     auto completion = stack().back().completion;
     stack().pop_back();
     completion->commit();

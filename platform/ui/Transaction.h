@@ -22,7 +22,7 @@ class Layer;
 class Transaction {
 public:
     static void begin();
-    // Ends the innermost transaction. A commit without a begin asserts in debug builds and is ignored.
+    // Ends the innermost transaction. A commit without a begin is a broken invariant and aborts.
     static void commit();
 
     static void setCompletionBlock(std::function<void()> completion);

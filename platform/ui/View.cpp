@@ -1,5 +1,7 @@
 #include "ui/View.h"
 
+#include "core/Check.h"
+
 #include "ui/GestureRecognizer.h"
 #include "ui/Layer.h"
 #include "ui/RenderGeneration.h"
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cmath>
 
 namespace ui {
@@ -377,11 +378,7 @@ void View::sendSubviewToBack(View const& view)
 void View::attachSubview(std::shared_ptr<View> const& viewRef, std::size_t index)
 {
     auto view = viewRef; // the caller's reference may live in a list this call changes
-    if (view.get() == this || isDescendantOf(*view)) {
-        assert(false && "a view cannot become a subview of itself or of its own subtree");
-        core::Log::debug("View: refused to make a view a subview of its own subtree");
-        return;
-    }
+    ZORBEL_CHECK(view.get() != this && !isDescendantOf(*view), "a view cannot become a subview of itself or of its own subtree: remove it first");
     if (view->superview().get() == this) {
         // Only the order changes.
         auto it = std::find(m_subviews.begin(), m_subviews.end(), view);

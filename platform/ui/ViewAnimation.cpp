@@ -2,6 +2,7 @@
 // open block gathers the layer animations that view property changes make while it is innermost;
 // its AnimationCompletion reports once they have all stopped.
 #include "ui/View.h"
+#include "core/Check.h"
 
 #include "ui/AnimationCompletion.h"
 #include "ui/BasicAnimation.h"
@@ -9,7 +10,6 @@
 
 #include "core/Log.h"
 
-#include <cassert>
 
 namespace ui {
 
@@ -124,11 +124,7 @@ void View::setAnimationDidStopCallback(DidStopCallback callback)
 
 void View::commitAnimations()
 {
-    assert(!blocks().empty() && "View::commitAnimations() without beginAnimations()");
-    if (blocks().empty()) {
-        core::Log::debug("View::commitAnimations() without beginAnimations(); ignored");
-        return;
-    }
+    ZORBEL_CHECK(!blocks().empty(), "call View::beginAnimations() before commitAnimations()");
     auto completion = blocks().back().completion;
     blocks().pop_back();
     completion->commit();

@@ -11,7 +11,6 @@
 #include "core/RunLoop.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace ui {
 

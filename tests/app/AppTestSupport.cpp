@@ -23,7 +23,6 @@ AppTest::AppTest()
 
 AppTest::~AppTest()
 {
-    zorbel::finishStartupJob(host.driver().clock());
     host.driver().settle();
     auto& sound = QMSoundManager::sharedSoundManager();
     sound.setSoundEffectsMuted(false);

@@ -10,10 +10,7 @@
 
 namespace routingtest {
 
-RoutingTest::RoutingTest()
-{
-    Cup::resetFirstCupForTesting();
-}
+RoutingTest::RoutingTest() = default;
 
 void RoutingTest::TearDown()
 {

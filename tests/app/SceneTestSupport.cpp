@@ -22,7 +22,6 @@ bool SceneAppDelegate::didFinishLaunching(core::Value const&)
 
 SceneTest::SceneTest()
 {
-    ZorbelViewController::resetInstructionsShownForTesting();
     auto& center = core::NotificationCenter::defaultCenter();
     auto number = [](core::Notification const& n) {
         auto const* state = dynamic_cast<ZorbelViewController::StateNumber const*>(n.object.get());

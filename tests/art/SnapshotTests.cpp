@@ -55,14 +55,10 @@ public:
 
 class Snapshot : public uitest::LoopTest {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
         // Placing a piece plays a sound: keep it off the sound card.
         media::AudioEngine::shared().configure(media::AudioEngineMode::Recording, core::RunLoop::main());
-    }
-
-    void SetUp() override
-    {
         auto bundle = core::Bundle::main();
         ASSERT_NE(bundle, nullptr) << "no resources folder above the test program; build the target `resources`";
         ASSERT_TRUE(bundle->pathForResource("GameAssets", "plist")) << "the catalogue was not generated";

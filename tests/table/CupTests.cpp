@@ -9,6 +9,9 @@
 #include "table/PlaceMat.h"
 #include "table/SpeachBubble.h"
 
+#include "core/Context.h"
+#include "core/ManualRunLoopDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -286,7 +289,9 @@ TEST_F(CupTest, SteamAndPuffEachPlayOnceAndARunningOneIsNotRestarted)
 
 TEST_F(CupTest, TheFirstCupOfTheProcessPlaysBothAnimationsUnseenOnce)
 {
-    Cup::resetFirstCupForTesting();
+    // The fixture made this run's first cup; a new run of the app has made none yet.
+    core::Context newRun;
+    core::ManualRunLoopDriver newRunDriver(core::RunLoop::main(), clock);
     auto first = Cup::make();
     EXPECT_TRUE(Cup::firstCupMade());
     EXPECT_TRUE(first->smoke()->isAnimating());
@@ -298,7 +303,7 @@ TEST_F(CupTest, TheFirstCupOfTheProcessPlaysBothAnimationsUnseenOnce)
     EXPECT_FALSE(second->smoke()->isAnimating());
     EXPECT_FALSE(second->puff()->isAnimating());
     EXPECT_EQ(second->smoke()->alpha(), 1.0);
-    advance(4.0);
+    newRunDriver.advance(core::seconds(4.0));
 }
 
 TEST_F(CupTest, InTheTrayALockedCupTakesNoTouchAndAnUpperOneTakesItsWholeColumn)

@@ -1,6 +1,7 @@
 #include "TableTestSupport.h"
 
 #include "media/SoundFiles.h"
+#include "support/TestContext.h"
 
 #include "core/Bundle.h"
 #include "core/PropertyList.h"
@@ -142,22 +143,20 @@ public:
         std::ofstream(m_folder / "GameAssets.plist", std::ios::binary) << core::PropertyList::toXML(catalogue);
         core::Bundle::setMainBundlePath(m_folder);
 
-        media::AudioEngine::shared().configure(media::AudioEngineMode::Recording, core::RunLoop::main());
-        media::AudioEngine::shared().setListener([](media::AudioEvent const& event) {
-            if (event.kind == media::AudioEventKind::Finish)
-                return;
-            auto& trace = soundTrace();
-            if (!trace.empty())
-                trace += ", ";
-            trace += std::string(media::toString(event.kind)) + " " + event.name;
+        testsupport::configureEachContext([] {
+            media::AudioEngine::shared().configure(media::AudioEngineMode::Recording, core::RunLoop::main());
+            media::AudioEngine::shared().setListener([](media::AudioEvent const& event) {
+                if (event.kind == media::AudioEventKind::Finish)
+                    return;
+                auto& trace = soundTrace();
+                if (!trace.empty())
+                    trace += ", ";
+                trace += std::string(media::toString(event.kind)) + " " + event.name;
+            });
         });
     }
 
-    void TearDown() override
-    {
-        media::AudioEngine::shared().setListener({});
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { fs::remove_all(m_folder); }
 
 private:
     fs::path m_folder;

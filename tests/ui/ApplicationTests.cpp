@@ -59,7 +59,6 @@ protected:
     std::vector<core::NotificationCenter::Token> tokens;
     void SetUp() override
     {
-        app.reset();
         for (auto name : { ui::ApplicationDidFinishLaunchingNotification, ui::ApplicationWillResignActiveNotification,
                  ui::ApplicationDidEnterBackgroundNotification, ui::ApplicationWillEnterForegroundNotification,
                  ui::ApplicationDidBecomeActiveNotification }) {
@@ -72,7 +71,6 @@ protected:
     void TearDown() override
     {
         tokens.clear();
-        app.reset();
         LoopTest::TearDown();
     }
 };

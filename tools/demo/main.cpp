@@ -6,8 +6,11 @@
 
 #include "shell/Shell.h"
 
+#include "core/Context.h"
+
 int main(int argc, char** argv)
 {
+    core::Context context; // the shared services; they go after the shell
     shell::ShellOptions defaults;
     defaults.applicationId = "org.zorbel.Demo";
     defaults.title = "Zorbel demo";

@@ -22,10 +22,4 @@ headless::HeadlessHost::Launch launchTarget(Target target)
     return [] { return zorbel::launchApp(); };
 }
 
-void finishRun(Target target, headless::HeadlessHost& host)
-{
-    if (target == Target::App)
-        zorbel::finishStartupJob(host.driver().clock());
-}
-
 } // namespace driver

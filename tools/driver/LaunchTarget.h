@@ -17,8 +17,4 @@ std::optional<Target> targetNamed(std::string_view name);
 // The launch hook of `target`.
 headless::HeadlessHost::Launch launchTarget(Target target);
 
-// Lets work the target left running on the host's clock end (the app's sound set-up thread) before
-// the host goes.
-void finishRun(Target target, headless::HeadlessHost& host);
-
 } // namespace driver

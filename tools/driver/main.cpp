@@ -130,8 +130,7 @@ int main(int argc, char** argv)
         headless::ScriptRunner runner(host, driver::launchTarget(*target), std::cerr);
         status = runner.run(text.str());
         std::cout.flush();
-        host.trace().setEcho(nullptr); // the clean-up below is no part of the script's trace
-        driver::finishRun(*target, host);
+        host.trace().setEcho(nullptr); // the host's clean-up is no part of the script's trace
     }
     return status;
 }

@@ -1,5 +1,7 @@
 #include "headless/HeadlessHost.h"
 
+#include "core/Check.h"
+
 #include "headless/ViewTreeDump.h"
 
 #include "shell/ArrowKeyTilt.h"
@@ -19,7 +21,6 @@
 #include "core/UserDefaults.h"
 #include "services/DataDirectory.h"
 
-#include <cassert>
 #include <cstdlib>
 #include <sstream>
 
@@ -70,7 +71,7 @@ HeadlessHost::HeadlessHost()
     , m_trace(std::make_unique<Trace>(m_clock))
     , m_defaultsDirectory(makeTemporaryFolder())
 {
-    assert(!currentHost() && "only one headless host at a time: destroy the old one first");
+    ZORBEL_CHECK(!currentHost(), "only one headless host at a time: destroy the old one first");
     currentHost() = this;
     core::UserDefaults::setStandardDirectory(m_defaultsDirectory);
     core::UserDefaults::resetStandard();
@@ -114,9 +115,7 @@ HeadlessHost::~HeadlessHost()
     m_httpObserver.reset();
     m_analyticsObserver.reset();
     media::AudioEngine::shared().setListener(nullptr);
-    m_delegate.reset();
-    ui::Application::shared().reset();
-    ui::Accelerometer::shared().reset();
+    m_delegate.reset(); // its start-up job ends with it, before the services it uses
     core::UserDefaults::standard().synchronize();
     core::UserDefaults::setStandardDirectory({});
     services::DataDirectory::setOverride(std::nullopt);

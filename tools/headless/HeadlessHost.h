@@ -1,10 +1,12 @@
 #pragma once
-// headless::HeadlessHost: runs a view tree (the demo now, the whole app later) without a display.
-// Making a host installs a ManualClock and a ManualRunLoopDriver in core::RunLoop::main(), gives the
-// standard user defaults and the services' data (in its "data" folder) a fresh temporary folder, and starts a Trace that records every posted
+// headless::HeadlessHost: runs a view tree (the demo or the whole app) without a display. Making a host
+// makes a core::Context of its own (a fresh run loop, defaults, application and every other shared
+// service), installs a ManualClock and a ManualRunLoopDriver in its core::RunLoop::main(), gives the
+// standard user defaults and the services' data (in its "data" folder) a fresh temporary folder, and
+// starts a Trace that records every posted
 // notification (through the notification centre's tap) and every system and debug log line. Only one
-// host exists at a time; destroying it removes its tap, sinks and folder, and resets the shared
-// application and accelerometer.
+// host exists at a time; destroying it lets the app go first and then its context, with every service
+// in it, and removes its sinks and folder.
 //
 // Order of use: settings first (setScreen, setDefault, random values), then launch() with the launch
 // hook (what to run: it answers the application delegate, which makes and shows the window), then
@@ -19,6 +21,7 @@
 
 #include "ui/Window.h"
 
+#include "core/Context.h"
 #include "core/Device.h"
 #include "core/Log.h"
 #include "core/ManualRunLoopDriver.h"
@@ -92,6 +95,7 @@ public:
     bool writeScreenshot(std::filesystem::path const& path);
 
 private:
+    core::Context m_context; // first: everything below uses its services, and goes before it
     std::shared_ptr<core::ManualClock> m_clock;
     std::unique_ptr<core::ManualRunLoopDriver> m_driver;
     std::unique_ptr<Trace> m_trace;
