@@ -27,10 +27,14 @@ function(zorbel_library name)
   endforeach()
 endfunction()
 
-# zorbel_test(NAME DEPS ... ): one test program of every .cpp in tests/<dir>, with the test main that
-# gives each test a core::Context of its own (tests/support).
+# zorbel_test(NAME DIR [SHARDS n] DEPS ...): one test program of every .cpp in tests/<dir>, with the
+# test main that gives each test a core::Context of its own (tests/support). The program runs whole in
+# one process, or in n processes that each run every n-th test (gtest's own sharding): one ctest entry
+# each, <name> or <name>.<i>of<n>. Its tests so share the program's start-up and read-only fixtures.
+# The output names every test as it runs and lists the failed ones at the end (ctest
+# --output-on-failure or -V shows it); run one test with <program> --gtest_filter=Suite.Name.
 function(zorbel_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -40,5 +44,19 @@ function(zorbel_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zorbel_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZORBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    if(ARG_SHARDS EQUAL 1)
+      set(entry ${name})
+    else()
+      math(EXPR number "${index} + 1")
+      set(entry ${name}.${number}of${ARG_SHARDS})
+    endif()
+    add_test(NAME ${entry} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${entry} PROPERTIES
+      ENVIRONMENT "LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
