@@ -11,6 +11,17 @@ Context::Context()
 Context::~Context()
 {
     ZORBEL_CHECK(s_current.load() == this, "destroy contexts in the reverse order of making them");
+    for (;;) {
+        std::function<void()> close;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_closers.empty())
+                break;
+            close = std::move(m_closers.back());
+            m_closers.pop_back();
+        }
+        close();
+    }
     // Newest first. A service's destructor may still ask for others: those it asks for anew are made
     // and then destroyed in turn, so the loop runs until nothing is left.
     for (;;) {

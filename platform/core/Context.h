@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -60,6 +61,14 @@ public:
     // The same, made with T's default constructor.
     template<class T>
     T& service() { return *shared<T>([] { return std::make_shared<T>(); }); }
+    // Runs `close` when the context starts to go, before any service is destroyed (newest first): a
+    // service drops what others' objects left in it while all of them still exist.
+    void onClose(std::function<void()> close)
+    {
+        std::lock_guard guard(m_lock);
+        m_closers.push_back(std::move(close));
+    }
+
     // The service of type T when it has been made; null otherwise (nothing is made).
     template<class T>
     T* existing() const
@@ -95,6 +104,7 @@ private:
     mutable std::recursive_mutex m_lock; // recursive: a factory asks for the services it uses
     std::vector<std::unique_ptr<Slot>> m_slots; // by slot index
     std::vector<std::size_t> m_made; // slot indexes in the order they were made
+    std::vector<std::function<void()>> m_closers;
 };
 
 } // namespace core

@@ -23,7 +23,16 @@ void ScheduledCall::cancel()
 
 RunLoop& RunLoop::main()
 {
-    return Context::current().service<RunLoop>();
+    auto& context = Context::current();
+    return context.service<RunLoop>([&context] {
+        auto loop = std::make_shared<RunLoop>();
+        // What is still queued holds objects of every layer; they go while every service exists.
+        context.onClose([weak = std::weak_ptr<RunLoop>(loop)] {
+            if (auto strong = weak.lock())
+                strong->discardPending();
+        });
+        return loop;
+    });
 }
 
 RunLoop::RunLoop()
@@ -188,6 +197,25 @@ bool RunLoop::hasPostedTasks() const
 bool RunLoop::hasFrameCallbacks() const
 {
     return !m_frameCallbacks.empty();
+}
+
+void RunLoop::discardPending()
+{
+    // Destroying a call may schedule another; drop until nothing is left.
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::function<void()>> posted;
+        {
+            std::lock_guard guard(m_postLock);
+            posted.swap(m_posted);
+        }
+        auto timers = std::move(m_timers);
+        m_timers.clear();
+        m_queue.clear();
+        auto frames = std::move(m_frameCallbacks);
+        m_frameCallbacks.clear();
+        if (posted.empty() && timers.empty() && frames.empty())
+            return;
+    }
 }
 
 bool RunLoop::runUntil(std::function<bool()> const& done, Duration timeout)

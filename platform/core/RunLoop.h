@@ -64,6 +64,9 @@ public:
         }).detach();
     }
 
+    // Drops every posted task, timer and frame callback unrun (the context does it as it goes).
+    void discardPending();
+
     // Thread-safe: queues `task` for the main thread's next turn.
     void post(std::function<void()> task);
 

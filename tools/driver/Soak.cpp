@@ -252,13 +252,7 @@ int runParty(std::uint64_t seed, SoakOptions const& options, bool trace, std::os
         host.trace().setEcho(nullptr);
         furthest = furthestGameState(host.trace().text());
         seconds = core::toSeconds(host.elapsed());
-        finishRun(Target::App, host);
     }
-    // Tasks posted while the host took the app down (animation stops) still hold app objects; left to
-    // the exit, they are destroyed after the notification centre and write into freed memory. Until
-    // the process-wide services have one owner that ends them in order, run them out here.
-    while (core::RunLoop::main().hasPostedTasks())
-        core::RunLoop::main().runPending();
     bool ended = furthest >= kGameOverState;
     out << "party " << seed << ": furthest game state " << furthest << (ended ? " (ended)" : "") << " after "
         << std::fixed << std::setprecision(1) << seconds << " s of play\n";
