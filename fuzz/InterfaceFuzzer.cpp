@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "core/Bundle.h"
+#include "core/Context.h"
 #include "ui/InterfaceLoader.h"
 #include "ui/ViewController.h"
 
@@ -11,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
+    static core::Context context; // the shared services the loaded objects reach, for the whole run
     static auto bundle = core::Bundle::main();
     auto owner = std::make_shared<ui::ViewController>();
     requireReasonForRefusal(ui::InterfaceLoader::loadText(std::string_view(reinterpret_cast<char const*>(data), size), *bundle, owner));
