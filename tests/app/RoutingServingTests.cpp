@@ -57,6 +57,8 @@ TEST_F(ServingTest, FiveTouchesEatACookieDownToCrumbsOnThePlate)
 
 TEST_F(ServingTest, TouchOnCrumbsAsksForACookieOfARandomServingPlate)
 {
+    // The request timer draws too; a fixed seed keeps its guests from asking in the middle of the taps.
+    host.seedRandom(1);
     eatLeftCookie();
     auto cookie = mat(0)->cookie();
     // Start at plate 4 mod 3 = 1: the middle plate, whose design is the third cookie slot.
