@@ -1,5 +1,7 @@
 #include "promotion/BrimbleService.h"
 
+#include "KeluBrimble/KeluBrimble.h"
+
 #include "core/Context.h"
 #include "core/Log.h"
 
@@ -16,7 +18,7 @@ char const* yesNo(bool value)
 
 std::shared_ptr<BrimbleService> const& BrimbleService::sharedInstance()
 {
-    return core::Context::current().shared<BrimbleService>([] { return std::make_shared<BrimbleService>(Token {}); });
+    return core::Context::current().shared<BrimbleService>([] { KeluBrimble::sharedInstance(); return std::make_shared<BrimbleService>(Token {}); });
 }
 
 void BrimbleService::loadAsync()

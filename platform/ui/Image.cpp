@@ -20,24 +20,16 @@ double scaleFromFileName(std::filesystem::path const& path)
     return 1;
 }
 
-// gdk-pixbuf gives straight RGB(A) bytes; cairo wants premultiplied native-endian ARGB words.
-cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
+// Decoders give straight RGB(A) bytes; cairo wants premultiplied native-endian ARGB words.
+cairo_surface_t* surfaceFromRgbRows(int width, int height, int srcStride, bool hasAlpha, guchar const* src)
 {
-    int width = gdk_pixbuf_get_width(pixbuf);
-    int height = gdk_pixbuf_get_height(pixbuf);
-    int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB
-        || channels < (hasAlpha ? 4 : 3))
-        return nullptr;
+    int const channels = hasAlpha ? 4 : 3;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
     cairo_surface_flush(surface);
-    int srcStride = gdk_pixbuf_get_rowstride(pixbuf);
-    guchar const* src = gdk_pixbuf_read_pixels(pixbuf);
     int dstStride = cairo_image_surface_get_stride(surface);
     unsigned char* dst = cairo_image_surface_get_data(surface);
     for (int y = 0; y < height; ++y) {
@@ -53,6 +45,17 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
     }
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
+{
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB
+        || channels != (hasAlpha ? 4 : 3))
+        return nullptr;
+    return surfaceFromRgbRows(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf), hasAlpha,
+        gdk_pixbuf_read_pixels(pixbuf));
 }
 
 std::shared_ptr<Image const> fromPixbuf(GdkPixbuf* pixbuf, double scale)
@@ -119,6 +122,19 @@ std::shared_ptr<Image const> Image::fromBytes(std::string_view bytes, double sca
         g_object_ref(pixbuf);
     g_object_unref(loader);
     return fromPixbuf(pixbuf, scale);
+}
+
+std::shared_ptr<Image const> Image::fromRgbRows(int pixelWidth, int pixelHeight, int rowStride, bool hasAlpha,
+    std::uint8_t const* bytes, std::size_t byteCount, double scale)
+{
+    int const channels = hasAlpha ? 4 : 3;
+    if (pixelWidth <= 0 || pixelHeight <= 0 || !bytes || rowStride < pixelWidth * channels)
+        return nullptr;
+    // The last row need not be padded to the full stride.
+    std::size_t const needed = std::size_t(rowStride) * std::size_t(pixelHeight - 1) + std::size_t(pixelWidth) * channels;
+    if (byteCount < needed)
+        return nullptr;
+    return adoptSurface(surfaceFromRgbRows(pixelWidth, pixelHeight, rowStride, hasAlpha, bytes), scale);
 }
 
 std::shared_ptr<Image const> Image::filled(int pixelWidth, int pixelHeight, std::uint32_t argb, double scale)

@@ -29,6 +29,10 @@ public:
     static std::shared_ptr<Image const> fromFile(std::filesystem::path const& path, double scale = 0);
     // A picture from encoded bytes (PNG, JPEG, ... as gdk-pixbuf reads them); nothing for bad data.
     static std::shared_ptr<Image const> fromBytes(std::string_view bytes, double scale = 1);
+    // A picture from straight (not premultiplied) 8-bit RGB or RGBA rows, as a decoder gives them;
+    // nothing when the rows are too short for the size.
+    static std::shared_ptr<Image const> fromRgbRows(int pixelWidth, int pixelHeight, int rowStride, bool hasAlpha,
+        std::uint8_t const* bytes, std::size_t byteCount, double scale = 1);
     // A picture of one colour (premultiplied on the way in), for tests and generated fills.
     static std::shared_ptr<Image const> filled(int pixelWidth, int pixelHeight, std::uint32_t argb, double scale = 1);
     // Takes over a cairo image surface in ARGB32 format (the reference passes to the image).
