@@ -5,11 +5,13 @@
 #include "KitTestSupport.h"
 
 #include "KeluBrimble/KDAnalytics.h"
+#include "KeluBrimble/KDParentalLock.h"
 #include "KeluBrimble/KDUtils.h"
 #include "KeluBrimble/KDWebViewController.h"
 #include "KeluBrimble/KeluBrimble.h"
 
 #include "ui/ApplicationNotifications.h"
+#include "ui/Font.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -151,4 +153,27 @@ TEST_F(KeluBrimbleTest, TheFirstScreensClosingForgetsTheSecondScreen)
     facade->closeWebView();
     EXPECT_EQ(second->parentViewController(), m_root) << "so the facade can no longer close it";
     second->closeWebView();
+}
+
+TEST_F(KeluBrimbleTest, RegistersTheKitsFontsUnderTheNamesTheGateAsksFor)
+{
+    auto const kit = kittest::fixtureResources() / "KeluBrimble.bundle";
+    for (auto name : { KDParentalLock::kBlackFontName, KDParentalLock::kLightFontName }) {
+        auto const file = kit / (std::string(name) + ".otf");
+        if (!std::filesystem::exists(file))
+            std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", file);
+    }
+    EXPECT_TRUE(KeluBrimble::registerCustomFontWithName(KeluBrimble::kBlackFontFileName));
+    EXPECT_TRUE(KeluBrimble::registerCustomFontWithName(KeluBrimble::kLightFontFileName));
+    for (auto name : { KDParentalLock::kBlackFontName, KDParentalLock::kLightFontName }) {
+        EXPECT_EQ(ui::Font::named(name, 32), (ui::Font { name, 32 })) << "what the gate gets for " << name;
+        EXPECT_EQ(ui::Font::named(name, 32).pangoDescription(), "DejaVu Serif, Bold") << "drawn with the file's own family";
+    }
+
+    KDDebug::setEnabled(true);
+    EXPECT_FALSE(KeluBrimble::registerCustomFontWithName("Missing-Font.otf"));
+    EXPECT_TRUE(logged("KeluBrimble.Native -> Failed to load font: Missing-Font.otf is not in the kit bundle"));
+    EXPECT_FALSE(KeluBrimble::registerCustomFontWithName("notes.txt"));
+    EXPECT_TRUE(logged("KeluBrimble.Native -> Failed to load font: " + (kit / "notes.txt").string() + " cannot be read as a font"));
+    EXPECT_FALSE(ui::Font::isRegistered("notes"));
 }

@@ -1,0 +1,220 @@
+#include "net/RemoteImageLoader.h"
+
+#include "core/GLibRunLoopDriver.h"
+#include "net/LoopbackServer.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using core::seconds;
+using net::RemoteImageLoader;
+using testing_net::LoopbackServer;
+
+namespace {
+
+// A PNG of one colour, `width` x `height` pixels, with alpha.
+std::string pngBytes(int width, int height, std::uint32_t rgba = 0xff8000ff)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, rgba);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
+    std::string bytes(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+std::uint32_t crc32(std::string const& bytes)
+{
+    std::uint32_t crc = 0xffffffff;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian(std::uint32_t value)
+{
+    return { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+}
+
+std::string pngChunk(std::string const& type, std::string const& data)
+{
+    std::string const typed = type + data;
+    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc32(typed));
+}
+
+// A PNG's signature and header, claiming `width` x `height` pixels, and the start of its pixel data: a
+// decoder that believed it would make room for all of them before reading any.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5))
+        + pngChunk("IDAT", std::string("\x78\x9c\x01\x00\x00\xff\xff", 7));
+}
+
+struct Outcome {
+    std::optional<core::Result<RemoteImageLoader::Picture>> result;
+    bool done() const { return result.has_value(); }
+    std::string error() const { return result && !*result ? result->error() : std::string(); }
+};
+
+class RemoteImageLoaderTest : public ::testing::Test {
+protected:
+    bool runUntil(std::function<bool()> const& done) { return m_driver.runUntil(done, seconds(10)); }
+    void runFor(core::Duration duration)
+    {
+        m_driver.runUntil([] { return false; }, duration);
+    }
+    RemoteImageLoader::Completion record(Outcome& outcome)
+    {
+        return [&outcome](core::Result<RemoteImageLoader::Picture> result) { outcome.result = std::move(result); };
+    }
+    // Loads `address` and waits for the answer.
+    Outcome load(std::string const& address)
+    {
+        Outcome outcome;
+        m_loader.load(address, record(outcome));
+        EXPECT_FALSE(outcome.done()) << "the completion comes later, never inside the call";
+        EXPECT_TRUE(runUntil([&] { return outcome.done(); })) << address;
+        return outcome;
+    }
+    static int closedPort()
+    {
+        LoopbackServer server;
+        return server.port();
+    }
+
+    LoopbackServer m_server;
+    core::GLibRunLoopDriver m_driver { core::RunLoop::main() };
+    RemoteImageLoader m_loader;
+};
+
+} // namespace
+
+TEST_F(RemoteImageLoaderTest, DecodesThePictureAndAnswersAgainFromTheCache)
+{
+    m_server.reply("/tile.png", 200, pngBytes(20, 10, 0x11223344), "image/png");
+
+    auto outcome = load(m_server.address("tile.png"));
+    ASSERT_TRUE(*outcome.result) << outcome.error();
+    auto const& picture = **outcome.result;
+    EXPECT_EQ(picture->width, 20);
+    EXPECT_EQ(picture->height, 10);
+    ASSERT_TRUE(picture->hasAlpha);
+    EXPECT_EQ(picture->bytes[0], 0x11);
+    EXPECT_EQ(picture->bytes[3], 0x44);
+    EXPECT_EQ(m_loader.cachedCount(), 1u);
+
+    auto again = load(m_server.address("tile.png"));
+    ASSERT_TRUE(*again.result);
+    EXPECT_EQ(**again.result, picture) << "the same decoded picture";
+    EXPECT_EQ(m_server.requests().size(), 1u) << "the second load asks nothing";
+}
+
+TEST_F(RemoteImageLoaderTest, LoadsOfOnePictureInFlightShareOneRequest)
+{
+    m_server.reply("/tile.png", 200, pngBytes(4, 4), "image/png");
+    Outcome first, second;
+    m_loader.load(m_server.address("tile.png"), record(first));
+    m_loader.load(m_server.address("tile.png"), record(second));
+    ASSERT_TRUE(runUntil([&] { return first.done() && second.done(); }));
+    ASSERT_TRUE(*first.result && *second.result);
+    EXPECT_EQ(**first.result, **second.result);
+    EXPECT_EQ(m_server.requests().size(), 1u);
+}
+
+TEST_F(RemoteImageLoaderTest, EveryFailureIsReportedAndNothingIsCached)
+{
+    m_server.reply("/corrupt.png", 200, "this is not a picture at all", "image/png");
+    m_server.reply("/error.png", 500, pngBytes(4, 4), "image/png");
+    struct Case {
+        std::string address;
+        std::string reason; // a part of the error text
+    };
+    std::vector<Case> const cases {
+        { m_server.address("missing.png"), "404" },
+        { m_server.address("error.png"), "500" },
+        { m_server.address("corrupt.png"), "not a picture" },
+        { "http://127.0.0.1:" + std::to_string(closedPort()) + "/tile.png", "" },
+        { "file:///etc/hostname", "only http and https" },
+        { "ftp://127.0.0.1/tile.png", "only http and https" },
+        { "tile.png", "not an address" },
+        { "", "not an address" },
+        { "http:///tile.png", "" },
+    };
+    for (auto const& test : cases) {
+        auto outcome = load(test.address);
+        ASSERT_TRUE(outcome.done()) << test.address;
+        ASSERT_FALSE(*outcome.result) << test.address;
+        EXPECT_FALSE(outcome.error().empty()) << test.address;
+        EXPECT_NE(outcome.error().find(test.reason), std::string::npos) << test.address << ": " << outcome.error();
+    }
+    EXPECT_EQ(m_loader.cachedCount(), 0u);
+}
+
+TEST_F(RemoteImageLoaderTest, TooLargePicturesAreRefusedBeforeTheirPixelsAreDecoded)
+{
+    m_server.reply("/huge.png", 200, pngHeaderOnly(100000, 100000), "image/png");
+    m_server.reply("/wide.png", 200, pngBytes(300, 2), "image/png");
+    m_server.reply("/big.png", 200, pngBytes(200, 200), "image/png");
+    m_server.reply("/long.png", 200, std::string(5000, 'x'), "image/png");
+    m_loader.setMaximumSide(256);
+    m_loader.setMaximumDecodedBytes(100 * 100 * 4);
+    m_loader.setMaximumBodySize(4000);
+
+    auto huge = load(m_server.address("huge.png"));
+    EXPECT_EQ(huge.error(), "the picture is 100000 x 100000 pixels, more than is accepted (256 a side, 40000 bytes decoded)");
+    EXPECT_NE(load(m_server.address("wide.png")).error().find("300 x 2 pixels"), std::string::npos);
+    EXPECT_NE(load(m_server.address("big.png")).error().find("200 x 200 pixels"), std::string::npos);
+    EXPECT_FALSE(*load(m_server.address("long.png")).result) << "a body over the limit is not read";
+
+    m_server.reply("/fits.png", 200, pngBytes(100, 100), "image/png");
+    EXPECT_TRUE(*load(m_server.address("fits.png")).result);
+}
+
+TEST_F(RemoteImageLoaderTest, TheCacheForgetsTheLeastRecentlyUsedPicture)
+{
+    for (auto name : { "a", "b", "c" })
+        m_server.reply(std::string("/") + name + ".png", 200, pngBytes(10, 10), "image/png");
+    m_loader.setCacheLimit(2 * 10 * 10 * 4);
+    ASSERT_TRUE(*load(m_server.address("a.png")).result);
+    ASSERT_TRUE(*load(m_server.address("b.png")).result);
+    ASSERT_TRUE(*load(m_server.address("a.png")).result); // a is now the most recent
+    ASSERT_TRUE(*load(m_server.address("c.png")).result); // b goes
+    EXPECT_EQ(m_loader.cachedCount(), 2u);
+    EXPECT_EQ(m_loader.cachedBytes(), 2u * 10 * 10 * 4);
+    EXPECT_EQ(m_server.requests().size(), 3u);
+
+    ASSERT_TRUE(*load(m_server.address("a.png")).result);
+    EXPECT_EQ(m_server.requests().size(), 3u) << "a was kept";
+    ASSERT_TRUE(*load(m_server.address("b.png")).result);
+    EXPECT_EQ(m_server.requests().size(), 4u) << "b was fetched again";
+
+    m_loader.clearCache();
+    EXPECT_EQ(m_loader.cachedCount(), 0u);
+    EXPECT_EQ(m_loader.cachedBytes(), 0u);
+}
+
+TEST_F(RemoteImageLoaderTest, NoCompletionRunsOnceTheLoaderIsGone)
+{
+    m_server.reply("/tile.png", 200, pngBytes(4, 4), "image/png");
+    m_server.route("/held.png", [](LoopbackServer::Request const&) { return LoopbackServer::Reply { 200, "", "image/png", true }; });
+    int completions = 0;
+    {
+        RemoteImageLoader loader;
+        loader.load(m_server.address("held.png"), [&](auto) { ++completions; });
+        loader.load(m_server.address("tile.png"), [&](auto) { ++completions; });
+        runUntil([&] { return m_server.requests().size() == 2; });
+    }
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(completions, 0);
+}
