@@ -39,8 +39,10 @@ public:
     static std::shared_ptr<Image const> adoptSurface(cairo_surface_t* surface, double scale = 1);
 
     // The named-picture cache: "cup" means "cup.png". On a device of scale 2 or more "cup@2x.png" is
-    // preferred (scale 2) and the plain file is the fallback (scale 1). Names are looked up in
-    // core::Bundle::main(); nothing when neither file exists or decodes.
+    // preferred (scale 2) and the plain file is the fallback (scale 1). A file carrying the device's
+    // idiom modifier ("cup~phone@2x.png", "cup~phone.png" on a phone; "~tablet" on a tablet) comes
+    // before the shared ones. Names are looked up in core::Bundle::main(); nothing when no file exists
+    // or decodes.
     static std::shared_ptr<Image const> named(std::string_view name);
     // Forgets every cached picture (tests that change the bundle or the device scale).
     static void clearNamedCache();

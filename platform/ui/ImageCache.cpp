@@ -23,7 +23,14 @@ NamedCache& namedCache()
     return cache;
 }
 
-std::shared_ptr<Image const> load(std::string_view name, double deviceScale)
+// The device modifier a picture file may carry for the idiom: "cup~phone.png" is the phone's own
+// drawing of "cup.png".
+std::string_view idiomModifier(core::Idiom idiom)
+{
+    return idiom == core::Idiom::Phone ? "~phone" : "~tablet";
+}
+
+std::shared_ptr<Image const> load(std::string_view name, double deviceScale, core::Idiom idiom)
 {
     auto bundle = core::Bundle::main();
     if (!bundle || name.empty())
@@ -31,16 +38,24 @@ std::shared_ptr<Image const> load(std::string_view name, double deviceScale)
     std::filesystem::path path(std::string { name });
     if (!path.has_extension())
         path += ".png";
-    if (deviceScale >= 2) {
-        std::filesystem::path twice = path;
-        twice.replace_filename(path.stem().string() + "@2x" + path.extension().string());
-        if (auto file = bundle->pathForFile(twice.string())) {
-            if (auto image = Image::fromFile(*file, 2))
+    auto const extension = path.extension().string();
+    auto const fileNamed = [&](std::string const& suffix) {
+        return (path.parent_path() / (path.stem().string() + suffix + extension)).string();
+    };
+    // Most specific first: the idiom's own drawing before the shared one, and within each the double
+    // file on a double screen before the plain one.
+    for (std::string modifier : { std::string(idiomModifier(idiom)), std::string() }) {
+        if (deviceScale >= 2) {
+            if (auto file = bundle->pathForFile(fileNamed(modifier + "@2x"))) {
+                if (auto image = Image::fromFile(*file, 2))
+                    return image;
+            }
+        }
+        if (auto file = bundle->pathForFile(fileNamed(modifier))) {
+            if (auto image = Image::fromFile(*file))
                 return image;
         }
     }
-    if (auto file = bundle->pathForFile(path.string()))
-        return Image::fromFile(*file);
     return nullptr;
 }
 
@@ -48,8 +63,9 @@ std::shared_ptr<Image const> load(std::string_view name, double deviceScale)
 
 std::shared_ptr<Image const> Image::named(std::string_view name)
 {
-    double deviceScale = core::Device::current().scale();
-    std::string key = std::string(name) + '|' + std::to_string(deviceScale);
+    auto const& device = core::Device::current();
+    double deviceScale = device.scale();
+    std::string key = std::string(name) + '|' + std::to_string(deviceScale) + std::string(idiomModifier(device.idiom()));
     auto& cache = namedCache();
     {
         std::lock_guard guard(cache.lock);
@@ -58,7 +74,7 @@ std::shared_ptr<Image const> Image::named(std::string_view name)
     }
     // Decode outside the lock so that two threads loading different pictures do not wait on each
     // other; a name loaded twice at the same moment keeps the first picture stored.
-    auto image = load(name, deviceScale);
+    auto image = load(name, deviceScale, device.idiom());
     if (!image)
         return nullptr;
     std::lock_guard guard(cache.lock);

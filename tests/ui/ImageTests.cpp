@@ -97,6 +97,33 @@ TEST_F(NamedImage, PrefersTheDoubleFileOnADoubleScreen)
     }
 }
 
+TEST_F(NamedImage, PrefersTheIdiomsOwnDrawing)
+{
+    writeFile(dir / "cup~phone@2x.png", pngBytes(4, 4, 1, 1, 0, 1));
+    writeFile(dir / "cup~phone.png", pngBytes(2, 2, 0, 1, 1, 1));
+    struct Case {
+        core::Idiom idiom;
+        double deviceScale;
+        char const* name;
+        Size size;
+        char const* file;
+    } cases[] = {
+        { core::Idiom::Phone, 2, "cup", { 2, 2 }, "cup~phone@2x.png" },
+        { core::Idiom::Phone, 1, "cup.png", { 2, 2 }, "cup~phone.png" },
+        { core::Idiom::Phone, 2, "plate", { 6, 2 }, "plate.png" },
+        { core::Idiom::Tablet, 2, "cup", { 4, 4 }, "cup@2x.png" },
+        { core::Idiom::Tablet, 1, "cup", { 4, 4 }, "cup.png" },
+    };
+    for (auto const& c : cases) {
+        // The cache keeps one picture per name, scale and idiom, so switching back and forth is safe.
+        core::Device::current().setScreen({ 375, 667 }, c.deviceScale, c.idiom);
+        auto image = Image::named(c.name);
+        ASSERT_TRUE(image) << c.file;
+        EXPECT_EQ(image->size(), c.size) << c.file;
+        EXPECT_EQ(image->name(), c.file);
+    }
+}
+
 TEST_F(NamedImage, CachesPerNameAndAnswersNothingForAMissingName)
 {
     setScale(2);
