@@ -1,4 +1,5 @@
-// zorbel: the play app in a window. Options: --fullscreen, --tilt-control (see shell::Shell).
+// zorbel: the play app in a window. Options: --fullscreen, --tilt-control, --screen=tablet|phone (see
+// shell::Shell); without --screen the setting "Screen" picks the screen (tablet when it is absent).
 // With ZORBEL_STARTUP_TIME set, the time from the process's start to the first frame drawn with the
 // intro on screen goes to standard error.
 
@@ -8,9 +9,12 @@
 
 #include "shell/Shell.h"
 
+#include "services/Settings.h"
+
 #include "ui/Application.h"
 
 #include "core/Context.h"
+#include "core/Log.h"
 #include "core/RunLoop.h"
 
 #include <chrono>
@@ -73,6 +77,20 @@ core::ScheduledCall reportStartupTimeAtFirstFrame(std::chrono::steady_clock::tim
     });
 }
 
+// The screen the setting "Screen" names, else the shell's default; a name the shell does not know is
+// a system log line.
+shell::ShellOptions optionsFromSettings()
+{
+    shell::ShellOptions options;
+    if (auto name = services::Settings::shared().text("Screen")) {
+        if (auto screen = shell::ScreenChoice::named(*name))
+            options.screen = screen;
+        else
+            core::Log::system("The setting Screen names no known screen (use tablet or phone); the tablet stays");
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +100,7 @@ int main(int argc, char** argv)
     KDAnalytics::load();
     bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
     core::ScheduledCall firstFrame; // outlives the shell's run
-    shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv), [timing, mainEntered, &firstFrame] {
+    shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv, optionsFromSettings()), [timing, mainEntered, &firstFrame] {
         auto delegate = zorbel::launchApp();
         if (timing && delegate)
             firstFrame = reportStartupTimeAtFirstFrame(mainEntered);

@@ -15,7 +15,7 @@
 #include <glib-unix.h>
 
 #include <csignal>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace shell {
@@ -28,19 +28,45 @@ Shell::Shell(ShellOptions options, Launch launch)
 
 Shell::~Shell() = default;
 
+std::optional<ScreenChoice> ScreenChoice::named(std::string_view name)
+{
+    if (name == "tablet")
+        return ScreenChoice { { 768, 1024 }, 2, core::Idiom::Tablet };
+    if (name == "phone")
+        return ScreenChoice { { 375, 667 }, 2, core::Idiom::Phone };
+    return std::nullopt;
+}
+
 ShellOptions Shell::optionsFromArguments(int argc, char** argv, ShellOptions options)
 {
+    constexpr std::string_view screenOption = "--screen";
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fullscreen") == 0)
+        std::string_view argument = argv[i];
+        if (argument == "--fullscreen") {
             options.fullscreen = true;
-        else if (std::strcmp(argv[i], "--tilt-control") == 0)
+        } else if (argument == "--tilt-control") {
             options.showTiltControl = true;
+        } else if (argument.starts_with(screenOption)) {
+            std::string_view name;
+            if (argument.size() > screenOption.size() && argument[screenOption.size()] == '=')
+                name = argument.substr(screenOption.size() + 1);
+            else if (argument == screenOption && i + 1 < argc)
+                name = argv[++i];
+            else if (argument != screenOption)
+                continue; // another option that merely starts alike
+            if (auto screen = ScreenChoice::named(name))
+                options.screen = screen;
+            else
+                core::Log::system("Unknown screen \"" + std::string(name) + "\" (use tablet or phone); the screen stays as it was");
+        }
     }
     return options;
 }
 
 int Shell::run()
 {
+    if (m_options.screen)
+        core::Device::current().setScreen(m_options.screen->size, m_options.screen->scale, m_options.screen->idiom);
     core::GLibRunLoopDriver driver(core::RunLoop::main());
     driver.setExternalFrames(true);
     GtkApplication* application = gtk_application_new(m_options.applicationId.c_str(), G_APPLICATION_NON_UNIQUE);

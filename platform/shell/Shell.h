@@ -6,9 +6,13 @@
 // When the GTK application ends (the window closed, or SIGTERM, SIGINT or SIGHUP, taken on the main
 // loop), the app is told it terminates. Main thread; one shell per process.
 
+#include "core/Device.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 typedef struct _GtkApplication GtkApplication;
 
@@ -20,11 +24,24 @@ namespace shell {
 
 class ShellWindow;
 
+// The simulated device's screen: its size in points, its scale and its idiom.
+struct ScreenChoice {
+    core::ScreenSize size;
+    double scale = 2;
+    core::Idiom idiom = core::Idiom::Tablet;
+
+    // "tablet" (768 x 1024 at scale 2) or "phone" (375 x 667 at scale 2, the phone idiom); nothing
+    // for any other name.
+    static std::optional<ScreenChoice> named(std::string_view name);
+};
+
 struct ShellOptions {
     std::string applicationId = "org.zorbel.Zorbel";
     std::string title = "Zorbel";
     bool fullscreen = false;
     bool showTiltControl = false;
+    // Applied to core::Device before the window is made; nothing keeps the device as it is.
+    std::optional<ScreenChoice> screen;
 };
 
 class Shell {
@@ -36,7 +53,9 @@ public:
     Shell(Shell const&) = delete;
     Shell& operator=(Shell const&) = delete;
 
-    // Reads --fullscreen and --tilt-control from the arguments (others are left alone).
+    // Reads --fullscreen, --tilt-control and --screen=NAME (or --screen NAME; see ScreenChoice::named)
+    // from the arguments; others are left alone. An unknown screen name is a system log line and
+    // leaves the screen of `defaults`.
     static ShellOptions optionsFromArguments(int argc, char** argv, ShellOptions defaults = {});
 
     // Runs until the window is closed; answers the process's exit status.
