@@ -14,6 +14,12 @@ void ArtSet::add(std::string name, double width, double height, std::function<vo
     m_pictures.push_back({std::move(name), width, height, std::move(draw)});
 }
 
+void ArtSet::addForEveryScreen(std::string name, double width, double height, std::function<void(Painter&)> draw)
+{
+    add(std::move(name), width, height, std::move(draw));
+    m_pictures.back().phoneVariant = false;
+}
+
 void SoundSet::add(std::string name, std::function<std::vector<float>()> make)
 {
     auto point = name.rfind('.');

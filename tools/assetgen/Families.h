@@ -24,12 +24,19 @@ namespace assetgen {
 
 class Painter;
 
-// A picture drawn in points; written as "<stem>.png" (1 pixel a point) and "<stem>@2x.png".
+// The phone's pictures are the same drawings scaled by the phone's width over the tablet's (375 / 768),
+// the factor by which the app scales the places of the 768-point canvas.
+inline constexpr double kPhoneFactor = 375.0 / 768.0;
+
+// A picture drawn in points; written as "<stem>.png" (1 pixel a point) and "<stem>@2x.png", and,
+// unless it is one drawing for every screen, also scaled by kPhoneFactor as "<stem>~phone.png" and
+// "<stem>~phone@2x.png" (the app's picture lookup prefers those on a phone).
 struct Picture {
     std::string name; // with ".png"
     double width = 0;
     double height = 0;
     std::function<void(Painter&)> draw;
+    bool phoneVariant = true;
 };
 
 // Mono samples at kSampleRate, -1..1. Written as CAF (16-bit PCM) or MP3 by the name's extension.
@@ -49,6 +56,9 @@ class ArtSet {
 public:
     ArtSet(Catalogue& catalogue, Folders folders) : m_catalogue(catalogue), m_folders(std::move(folders)) {}
     void add(std::string name, double width, double height, std::function<void(Painter&)> draw);
+    // A picture with no phone variant: one that the app stretches to the screen or scales itself
+    // (the full-screen backgrounds, the menu), or that is read without the picture lookup (the kit's).
+    void addForEveryScreen(std::string name, double width, double height, std::function<void(Painter&)> draw);
     Catalogue& catalogue() { return m_catalogue; }
     Folders const& folders() const { return m_folders; }
     std::vector<Picture>& pictures() { return m_pictures; }

@@ -1,4 +1,5 @@
-// zorbel-assetgen [--cache DIR] OUTDIR: draws every registered picture (@1x and @2x PNG), makes every
+// zorbel-assetgen [--cache DIR] OUTDIR: draws every registered picture (@1x and @2x PNG, and the phone's
+// "~phone" files at the phone's size), makes every
 // registered sound (CAF, MP3) and writes the catalogue "GameAssets.plist" into OUTDIR. The same
 // sources always give the same files. Exits non-zero, naming the problem, when anything fails.
 
@@ -28,15 +29,32 @@ using namespace assetgen;
 
 namespace {
 
+// One file of a picture: its drawing scaled by `factor` (1 for the tablet, kPhoneFactor for the
+// phone) at `scale` pixels a point.
+struct Rendition {
+    double factor;
+    int scale;
+    char const* suffix;
+};
+constexpr Rendition kRenditions[] = {
+    {1, 1, ""},
+    {1, 2, "@2x"},
+    {kPhoneFactor, 1, "~phone"},
+    {kPhoneFactor, 2, "~phone@2x"},
+};
+
 std::string renderPicture(Picture const& picture, fs::path const& directory)
 {
     auto stem = picture.name.substr(0, picture.name.size() - 4);
-    for (int scale : {1, 2}) {
-        int width = int(std::ceil(picture.width * scale));
-        int height = int(std::ceil(picture.height * scale));
+    for (auto const& rendition : kRenditions) {
+        if (rendition.factor != 1 && !picture.phoneVariant)
+            continue;
+        double const pixelsPerPoint = rendition.factor * rendition.scale;
+        int width = int(std::ceil(picture.width * pixelsPerPoint));
+        int height = int(std::ceil(picture.height * pixelsPerPoint));
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
+        cairo_scale(cr, pixelsPerPoint, pixelsPerPoint);
         Painter painter(cr, picture.width, picture.height);
         std::string error;
         try {
@@ -47,7 +65,7 @@ std::string renderPicture(Picture const& picture, fs::path const& directory)
         if (error.empty() && cairo_status(cr) != CAIRO_STATUS_SUCCESS)
             error = picture.name + ": " + cairo_status_to_string(cairo_status(cr));
         cairo_destroy(cr);
-        auto file = directory / (scale == 1 ? picture.name : stem + "@2x.png");
+        auto file = directory / (stem + rendition.suffix + ".png");
         if (error.empty() && cairo_surface_write_to_png(surface, file.c_str()) != CAIRO_STATUS_SUCCESS)
             error = "cannot write " + file.string();
         cairo_surface_destroy(surface);

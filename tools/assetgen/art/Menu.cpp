@@ -96,9 +96,9 @@ void parentsButton(Painter& p)
 
 void menuArt(ArtSet& art)
 {
-    art.add("menu_background.png", kSceneWidth, kSceneHeight, menuBackground);
-    art.add("menu_play.png", 240, 240, playButton);
-    art.add("menu_parents.png", 96, 60, parentsButton);
+    art.addForEveryScreen("menu_background.png", kSceneWidth, kSceneHeight, menuBackground);
+    art.addForEveryScreen("menu_play.png", 240, 240, playButton);
+    art.addForEveryScreen("menu_parents.png", 96, 60, parentsButton);
 }
 
 RegisterArtFamily const family("menu", menuArt);

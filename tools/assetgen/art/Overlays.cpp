@@ -161,7 +161,7 @@ void restartButton(Painter& p)
 
 void overlayArt(ArtSet& art)
 {
-    art.add("instructions.png", kSceneWidth, kSceneHeight, instructions);
+    art.addForEveryScreen("instructions.png", kSceneWidth, kSceneHeight, instructions);
     art.add("gameover_panel.png", 420, 280, gameOverPanel);
     art.add("gameover_home.png", 130, 130, homeButton);
     art.add("gameover_restart.png", 130, 130, restartButton);

@@ -81,11 +81,11 @@ void enterArrow(Painter& p)
 void parentalLockArt(ArtSet& art)
 {
     std::string const bundle = kBundle;
-    art.add(bundle + "header_tile.png", 16, 60, headerTile);
-    art.add(bundle + "main_tile.png", 16, 16, mainTile);
-    art.add(bundle + "footer_tile.png", 16, 20, footerTile);
-    art.add(bundle + "close_button_parental.png", 30, 30, closeMark);
-    art.add(bundle + "arrow.png", 36, 28, enterArrow);
+    art.addForEveryScreen(bundle + "header_tile.png", 16, 60, headerTile);
+    art.addForEveryScreen(bundle + "main_tile.png", 16, 16, mainTile);
+    art.addForEveryScreen(bundle + "footer_tile.png", 16, 20, footerTile);
+    art.addForEveryScreen(bundle + "close_button_parental.png", 30, 30, closeMark);
+    art.addForEveryScreen(bundle + "arrow.png", 36, 28, enterArrow);
 }
 
 RegisterArtFamily const family("parentalLock", parentalLockArt);

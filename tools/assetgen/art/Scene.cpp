@@ -72,8 +72,8 @@ namespace {
 
 void sceneArt(ArtSet& art)
 {
-    art.add("scene_background.png", kSceneWidth, kSceneHeight, [](Painter& p) { drawSceneFloor(p); });
-    art.add("scene_table.png", kSceneWidth, kSceneHeight, [](Painter& p) { drawSceneTable(p); });
+    art.addForEveryScreen("scene_background.png", kSceneWidth, kSceneHeight, [](Painter& p) { drawSceneFloor(p); });
+    art.addForEveryScreen("scene_table.png", kSceneWidth, kSceneHeight, [](Painter& p) { drawSceneTable(p); });
 
     // Where a dropped cloth lands: a soft, blurred dark patch a little larger than the lifted cloth.
     art.add("duk_skugga.png", 200, 160, [](Painter& p) {
@@ -83,7 +83,7 @@ void sceneArt(ArtSet& art)
     });
 
     // Clear in the middle, darkening towards the edges and most in the corners.
-    art.add("vinjettering.png", kSceneWidth, kSceneHeight, [](Painter& p) {
+    art.addForEveryScreen("vinjettering.png", kSceneWidth, kSceneHeight, [](Painter& p) {
         cairo_t* cr = p.cr();
         double cx = p.width() / 2, cy = p.height() / 2;
         double reach = std::hypot(cx, cy);
