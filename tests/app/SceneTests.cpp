@@ -18,8 +18,10 @@
 
 #include "ui/Accelerometer.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/Layer.h"
 
+#include "core/Device.h"
 #include "core/UserDefaults.h"
 
 #include <cmath>
@@ -92,9 +94,12 @@ TEST_P(SceneBuildOnScreen, ScalesTheCentresByTheScreenWidth)
         EXPECT_EQ(hit->frame().size, (ui::Size { 90, 90 }));
     }
 
-    // The radio waits just off the right edge of the canvas, at its real size.
+    // The radio waits just off the right edge of the canvas, at its real size: 192 x 124 on a tablet,
+    // the phone's own drawing on a phone.
     auto const radio = s->radio()->frame().size;
-    ASSERT_EQ(radio, (ui::Size { 192, 124 }));
+    ASSERT_EQ(radio, ui::Image::named("radio.png")->size());
+    if (core::Device::current().idiom() == core::Idiom::Tablet)
+        ASSERT_EQ(radio, (ui::Size { 192, 124 }));
     expectNear(s->radio()->center(), { (768 + radio.width / 2 + 10) * factor, (radio.height / 2 + 10) * factor }, "radio");
 
     // The pots wait off the sides, hidden; the cloth covers the scene, shrunk away.
