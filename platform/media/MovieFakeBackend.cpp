@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
+
 namespace media {
 
 namespace {
@@ -49,6 +51,16 @@ void MovieFakeBackend::pause()
     m_playing = false;
     m_played += m_loop.now() - m_resumedAt;
     m_end.cancel();
+}
+
+void MovieFakeBackend::seek(core::Duration time)
+{
+    m_played = m_duration ? std::min(time, *m_duration) : time;
+    if (!m_playing)
+        return;
+    m_resumedAt = m_loop.now();
+    if (m_duration)
+        m_end = m_loop.after(*m_duration - m_played, [this] { reachEnd(); });
 }
 
 core::Duration MovieFakeBackend::position() const

@@ -4,6 +4,7 @@
 // clock in tests). The length comes from the file's movie header (MovieHeader); a file without a
 // readable length makes a movie that never ends. The end comes `duration` of playing time after the
 // first play(), paused time not counted, as one delayed call on the loop, so always on a later turn.
+// It is ready to play at once, so a seek moves the playing time straight away.
 // Main thread only.
 
 #include "media/MoviePlayerBackend.h"
@@ -23,10 +24,14 @@ public:
 
     void play() override;
     void pause() override;
+    void seek(core::Duration time) override;
     std::optional<core::Duration> duration() const override { return m_duration; }
 
-    // Playing time of the current play-through (zero before the first play and after the end).
+    // Playing time of the current play-through (zero before the first play and after the end), or
+    // where a seek put it.
     core::Duration position() const;
+    VideoGravity videoGravity() const { return m_gravity; }
+    void setVideoGravity(VideoGravity gravity) override { m_gravity = gravity; }
 
 private:
     void reachEnd();
@@ -38,6 +43,7 @@ private:
     core::Duration m_played {}; // before m_resumedAt
     core::TimePoint m_resumedAt {};
     core::ScheduledCall m_end;
+    VideoGravity m_gravity = VideoGravity::ResizeAspect;
 };
 
 } // namespace media

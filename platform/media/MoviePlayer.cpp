@@ -5,6 +5,8 @@
 
 #include "core/NotificationCenter.h"
 
+#include <algorithm>
+
 namespace media {
 
 MoviePlayer::BackendFactory MoviePlayer::s_backendFactory;
@@ -54,6 +56,11 @@ void MoviePlayer::pause()
         return;
     m_playing = false;
     m_backend->pause();
+}
+
+void MoviePlayer::seek(core::Duration time)
+{
+    m_backend->seek(std::max(time, core::Duration::zero()));
 }
 
 std::optional<core::Duration> MoviePlayer::duration() const

@@ -8,6 +8,9 @@
 //    and never reaches its end (the caller decides what a missing file means).
 //  - play() starts or resumes, pause() holds the picture; both do nothing when already so. play()
 //    after the end starts again from the beginning (a new play-through).
+//  - seek() moves the movie to a time from its start, playing or paused. Before the movie is ready
+//    to play (its file not loaded yet) the seek is kept and made once it is; a later seek replaces
+//    a kept one.
 //  - At the end of the movie, once per play-through, kDidPlayToEndNotification is posted on
 //    core::NotificationCenter::defaultCenter() with the player as sender, on the main thread, on a
 //    later run-loop turn than the play() that started it; the player is then no longer playing. A
@@ -42,6 +45,7 @@ public:
     void play();
     void pause();
     bool isPlaying() const { return m_playing; }
+    void seek(core::Duration time);
     // The movie's length, when the file could be read.
     std::optional<core::Duration> duration() const;
 

@@ -10,6 +10,7 @@
 // calling it and touches nothing of itself afterwards.
 
 #include "media/MoviePlayer.h"
+#include "media/VideoGravity.h"
 
 #include "core/Clock.h"
 
@@ -28,11 +29,16 @@ public:
     virtual void play() = 0;
     // Holds the picture where it is.
     virtual void pause() = 0;
+    // Moves to `time` (never negative) from the start; before the file is ready to play, once it is.
+    // A time past the end goes to the end. Backends that cannot seek ignore it.
+    virtual void seek(core::Duration time) { (void)time; }
     // The movie's length, when known.
     virtual std::optional<core::Duration> duration() const = 0;
     // The view the picture shows in; a later view takes over from an earlier one. Held weakly.
     // Backends that show nothing ignore it.
     virtual void showIn(std::weak_ptr<MoviePlayerView> view) { (void)view; }
+    // How the picture fits the view's bounds (the view tells it whenever it changes).
+    virtual void setVideoGravity(VideoGravity gravity) { (void)gravity; }
 };
 
 } // namespace media

@@ -108,6 +108,29 @@ void MovieBackend::pause()
     gtk_media_stream_pause(m_stream);
 }
 
+void MovieBackend::seek(core::Duration time)
+{
+    if (!gtk_media_stream_is_prepared(m_stream)) {
+        m_pendingSeek = time;
+        return;
+    }
+    m_pendingSeek.reset();
+    if (!gtk_media_stream_is_seekable(m_stream)) {
+        core::Log::debug("The movie " + m_file + " cannot seek");
+        return;
+    }
+    gint64 target = std::chrono::duration_cast<std::chrono::microseconds>(time).count();
+    if (gint64 const length = gtk_media_stream_get_duration(m_stream); length > 0)
+        target = std::min(target, length);
+    gtk_media_stream_seek(m_stream, target);
+}
+
+void MovieBackend::setVideoGravity(media::VideoGravity gravity)
+{
+    gtk_picture_set_content_fit(GTK_PICTURE(m_picture),
+        gravity == media::VideoGravity::ResizeAspectFill ? GTK_CONTENT_FIT_COVER : GTK_CONTENT_FIT_CONTAIN);
+}
+
 std::optional<core::Duration> MovieBackend::duration() const
 {
     if (!gtk_media_stream_is_prepared(m_stream))
@@ -152,7 +175,11 @@ void MovieBackend::streamChanged(char const* property)
 {
     std::string_view const name = property;
     if (name == "prepared") {
-        if (m_playing && gtk_media_stream_is_prepared(m_stream))
+        if (!gtk_media_stream_is_prepared(m_stream))
+            return;
+        if (auto const pending = m_pendingSeek)
+            seek(*pending);
+        if (m_playing)
             gtk_media_stream_play(m_stream);
     } else if (name == "ended") {
         if (!m_playing || !gtk_media_stream_get_ended(m_stream))

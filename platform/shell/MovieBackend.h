@@ -12,7 +12,8 @@
 //
 // Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
 // through `ended` on a later turn of the main run loop, and only when no pause() came in between. A file that cannot be played (missing, not a movie, no decoder) shows nothing and never
-// ends; a debug log line says why. duration() is the stream's once it is loaded.
+// ends; a debug log line says why. duration() is the stream's once it is loaded. A seek() before the
+// file is loaded waits for it ("prepared") and is made before the movie starts.
 //
 // install() makes MoviePlayer use this backend for players made from then on; uninstall() (the window
 // is going away) puts the fake back and takes every live backend's widget off the window and silences
@@ -53,8 +54,10 @@ public:
 
     void play() override;
     void pause() override;
+    void seek(core::Duration time) override;
     std::optional<core::Duration> duration() const override;
     void showIn(std::weak_ptr<media::MoviePlayerView> view) override;
+    void setVideoGravity(media::VideoGravity gravity) override;
 
     // For tests: the picture widget, the stream it shows, and whether the widget shows now.
     GtkWidget* widget() const { return m_picture; }
@@ -80,6 +83,7 @@ private:
     bool m_onWindow = false;            // the window holds the picture
     std::optional<ui::Rect> m_placedAt; // the frame given to the window last
     bool m_playing = false;
+    std::optional<core::Duration> m_pendingSeek; // asked for before the file was loaded
     std::uint64_t m_playThrough = 0; // moves on at every pause and end: a queued end of an older one is dropped
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // expires with the backend: a posted end sees it is gone
     core::ScheduledCall m_frame;

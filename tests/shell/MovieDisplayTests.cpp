@@ -242,3 +242,30 @@ TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
     EXPECT_EQ(ends, 0);
     EXPECT_LT(gtk_media_stream_get_timestamp(backend().stream()) - heldAt, 100'000) << "held";
 }
+
+TEST_F(MovieDisplay, ASeekBeforeTheFileIsLoadedWaitsForItAndTheMovieStartsThere)
+{
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
+    if (introFile == "/nonexistent/intro.m4v")
+        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    player = media::MoviePlayer::make(introFile);
+    ASSERT_FALSE(gtk_media_stream_is_prepared(backend().stream()));
+    player->seek(core::seconds(2.5));
+    player->play();
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 0; }, std::chrono::seconds(5)));
+    EXPECT_GE(gtk_media_stream_get_timestamp(backend().stream()), 2'400'000) << "started at the seek, not at the beginning";
+    player->seek(core::seconds(1));
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) < 2'000'000; }));
+}
+
+TEST_F(MovieDisplay, TheViewsGravityFitsOrFillsThePicture)
+{
+    player = media::MoviePlayer::make(introFile);
+    view = media::MoviePlayerView::make(player);
+    EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(backend().widget())), GTK_CONTENT_FIT_CONTAIN);
+    view->setVideoGravity(media::VideoGravity::ResizeAspectFill);
+    EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(backend().widget())), GTK_CONTENT_FIT_COVER);
+    view->setVideoGravity(media::VideoGravity::ResizeAspect);
+    EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(backend().widget())), GTK_CONTENT_FIT_CONTAIN);
+}
