@@ -19,6 +19,8 @@ public:
     {
         decisionHandler(NavigationPolicy::Allow);
     }
+    // The main frame started a load (before anything of the page has arrived).
+    virtual void webViewDidStartProvisionalNavigation(WebView&) {}
     // The main frame's page finished loading.
     virtual void webViewDidFinishNavigation(WebView&) {}
     // The main frame's load failed after the page had started to arrive.

@@ -27,6 +27,7 @@ class WebEngineClient {
 public:
     virtual ~WebEngineClient() = default;
     virtual void engineNavigation(NavigationAction action, DecisionHandler decisionHandler) = 0;
+    virtual void engineLoadStarted() {}
     virtual void engineLoadFinished() = 0;
     virtual void engineLoadFailed(bool provisional, WebError error) = 0;
     // A line for the system log (`system`) or the debug log.
@@ -42,6 +43,8 @@ public:
     virtual std::optional<std::string> uri() const = 0;
     virtual bool isLoading() const = 0;
     virtual void loadURI(std::string const& uri) = 0;
+    // The same with extra header fields on the request of the page itself.
+    virtual void loadURI(std::string const& uri, HeaderFields const& headerFields) = 0;
     virtual void loadHTML(std::string const& html, std::optional<std::string> const& baseURI) = 0;
     virtual void stop() = 0;
     // The callback comes from the main loop, never inside this call.

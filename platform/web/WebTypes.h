@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace web {
 
@@ -20,6 +22,9 @@ struct NavigationAction {
 };
 
 enum class NavigationPolicy { Cancel, Allow };
+
+// Extra HTTP header fields of a request, name and value, in order.
+using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
 // Called once with the answer; a handler that is dropped unanswered cancels the navigation.
 using DecisionHandler = std::function<void(NavigationPolicy)>;

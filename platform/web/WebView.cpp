@@ -99,6 +99,13 @@ struct WebView::Engine final : public WebEngineClient {
             delegate->webViewDecidePolicyForNavigationAction(webView, action, decisionHandler);
         });
     }
+    void engineLoadStarted() override
+    {
+        post([](WebView& webView) {
+            if (auto delegate = webView.navigationDelegate())
+                delegate->webViewDidStartProvisionalNavigation(webView);
+        });
+    }
     void engineLoadFinished() override
     {
         post([](WebView& webView) {
@@ -186,6 +193,11 @@ void WebView::failEarly(WebError error)
 
 void WebView::loadRequest(std::string const& url)
 {
+    loadRequest(url, {});
+}
+
+void WebView::loadRequest(std::string const& url, HeaderFields const& headerFields)
+{
     if (!isWebAddress(url)) {
         core::Log::system("web view: only http and https addresses are loaded; refused \"" + url + "\"");
         return failEarly({ "WebView", WebError::kUnsupportedAddress, "The address is not a web address." });
@@ -193,7 +205,10 @@ void WebView::loadRequest(std::string const& url)
     if (!m_engine)
         return failEarly({ "WebView", WebError::kUnsupportedAddress, "There is no web engine." });
     bindEngine();
-    m_engine->engine->loadURI(url);
+    if (headerFields.empty())
+        m_engine->engine->loadURI(url);
+    else
+        m_engine->engine->loadURI(url, headerFields);
 }
 
 void WebView::loadHTMLString(std::string const& html, std::optional<std::string> const& baseURL)

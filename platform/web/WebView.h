@@ -51,6 +51,8 @@ public:
     bool isLoading() const;
 
     void loadRequest(std::string const& url);
+    // With extra header fields on the page's own request (not on what the page loads itself).
+    void loadRequest(std::string const& url, HeaderFields const& headerFields);
     // `baseURL` is the address relative links resolve against and the page's origin; without one the
     // page has none ("about:blank").
     void loadHTMLString(std::string const& html, std::optional<std::string> const& baseURL = std::nullopt);

@@ -136,6 +136,16 @@ public:
 
     bool isLoading() const override { return webkit_web_view_is_loading(m_view); }
     void loadURI(std::string const& uri) override { webkit_web_view_load_uri(m_view, uri.c_str()); }
+    void loadURI(std::string const& uri, web::HeaderFields const& headerFields) override
+    {
+        WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+        if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+            for (auto const& [name, value] : headerFields)
+                soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        }
+        webkit_web_view_load_request(m_view, request);
+        g_object_unref(request);
+    }
     void loadHTML(std::string const& html, std::optional<std::string> const& baseURI) override
     {
         webkit_web_view_load_html(m_view, html.c_str(), baseURI ? baseURI->c_str() : nullptr);
@@ -225,6 +235,7 @@ private:
         auto* self = static_cast<WebKitEngine*>(data);
         if (event == WEBKIT_LOAD_STARTED) {
             self->m_failed = false;
+            self->m_client->engineLoadStarted();
             return;
         }
         if (event == WEBKIT_LOAD_FINISHED && !self->m_failed)

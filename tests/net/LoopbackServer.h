@@ -22,6 +22,7 @@ public:
         std::string path;
         std::string body;
         std::string contentType;
+        std::map<std::string, std::string> headers; // by lower-case name
     };
     struct Reply {
         int status = 200;
@@ -120,6 +121,12 @@ Mg3IlUYSRcUQWBZrGzKmnV48dPMfPy14D0UqR6f6FsTJeB0WSgXRL3F9
         }
         char const* contentType = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "content-type");
         request.contentType = contentType ? contentType : "";
+        soup_message_headers_foreach(soup_server_message_get_request_headers(message), [](char const* name, char const* value, gpointer out) {
+            std::string key = name;
+            for (char& c : key)
+                c = char(g_ascii_tolower(c));
+            (*static_cast<std::map<std::string, std::string>*>(out))[key] = value;
+        }, &request.headers);
         self->m_requests.push_back(request);
 
         auto found = self->m_routes.find(request.path);
