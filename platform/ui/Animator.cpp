@@ -13,9 +13,18 @@ namespace ui {
 
 Animator& Animator::shared()
 {
-    return core::Context::current().service<Animator>([] {
+    auto& context = core::Context::current();
+    return context.service<Animator>([&context] {
         core::RunLoop::main(); // made first: it outlives the animator's frame registration
-        return std::shared_ptr<Animator>(new Animator);
+        auto animator = std::shared_ptr<Animator>(new Animator);
+        // Animations still running when the context closes never finish. A completion keeps its
+        // block's objects alive, often the very view whose layer holds the animation; dropping
+        // them unreported (nothing may run during the close) lets those objects go.
+        context.onClose([weak = std::weak_ptr<Animator>(animator)] {
+            if (auto self = weak.lock())
+                self->dropAll();
+        });
+        return animator;
     });
 }
 
@@ -44,6 +53,18 @@ void Animator::track(std::shared_ptr<AnimatedContent> const& content)
     }
     m_contents.push_back(content);
     ensureFrameCallback();
+}
+
+void Animator::dropAll()
+{
+    m_frame.cancel();
+    auto layers = std::move(m_layers);
+    m_layers.clear();
+    m_contents.clear();
+    for (auto const& weak : layers) {
+        if (auto layer = weak.lock())
+            layer->dropAnimations(Badge<Animator> {});
+    }
 }
 
 void Animator::ensureFrameCallback()

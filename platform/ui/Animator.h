@@ -42,6 +42,8 @@ public:
 
 private:
     Animator() = default;
+    // At the context's close: every running animation let go of, unreported.
+    void dropAll();
     void ensureFrameCallback();
 
     std::vector<std::weak_ptr<Layer>> m_layers;

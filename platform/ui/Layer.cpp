@@ -200,6 +200,13 @@ void Layer::removeAllAnimations()
     changed();
 }
 
+void Layer::dropAnimations(Badge<Animator>)
+{
+    auto dropped = std::move(m_animations);
+    m_animations.clear();
+    // `dropped` goes here, and with it the completions and the objects they keep.
+}
+
 void Layer::reportStop(Running& running, bool finished)
 {
     if (running.stopReported)

@@ -78,6 +78,8 @@ public:
     void addAnimation(Animation const& animation, std::string key, std::shared_ptr<AnimationCompletion> const& block, Badge<View>);
     // Reports starts and ends due at `now`; answers whether any animation still awaits a report.
     bool step(core::TimePoint now, Badge<Animator>);
+    // Lets go of every animation without a report: for the animator's close, when nothing may run.
+    void dropAnimations(Badge<Animator>);
 
 private:
     struct Running {

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "core/Context.h"
+
 #include "ui/Layer.h"
 #include "ui/TimingFunction.h"
 #include "ui/View.h"
@@ -238,4 +240,24 @@ TEST_F(ViewAnimation, DestroyedViewStillReportsItsBlock)
     view.reset();
     driver.settle();
     EXPECT_EQ(trace.take(), "gone unfinished");
+}
+
+// Animations still running when a context closes never finish; what their blocks keep must not
+// outlive the context (a piece sliding home keeps itself as its block's context).
+TEST(ViewAnimationAtClose, AViewItsOwnRunningBlockKeepsGoesWithTheContext)
+{
+    std::weak_ptr<View> weakView;
+    bool reported = false;
+    {
+        core::Context inner;
+        auto sliding = View::make({ 0, 0, 100, 100 });
+        weakView = sliding;
+        View::beginAnimations("slide", sliding);
+        View::setAnimationDuration(seconds(10));
+        View::setAnimationDidStopCallback([&](std::string const&, bool, std::shared_ptr<core::Object> const&) { reported = true; });
+        sliding->setCenter({ 0, 0 });
+        View::commitAnimations();
+    }
+    EXPECT_TRUE(weakView.expired());
+    EXPECT_FALSE(reported); // nothing runs while the context goes
 }
