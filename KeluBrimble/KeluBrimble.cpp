@@ -8,7 +8,10 @@
 #include "KeluBrimble/KDPromoTileViewController.h"
 #include "KeluBrimble/KDTileViewController.h"
 #include "KeluBrimble/KDUtils.h"
+#include "KeluBrimble/KDUnity.h"
 #include "KeluBrimble/KDWebViewController.h"
+
+#include "media/MoviePlayer.h"
 
 #include "ui/ApplicationNotifications.h"
 #include "ui/Font.h"
@@ -159,11 +162,18 @@ void KeluBrimble::hideParentsTileAnimated(bool animated)
 
 void KeluBrimble::didEnterBackground(core::Notification const&)
 {
+    if (m_avPlayer)
+        m_avPlayer->pause();
     KDAnalytics::sharedInstance()->trackEvent(kAppClosedEvent);
 }
 
 void KeluBrimble::didBecomeActive(core::Notification const&)
 {
+    // A movie that is set up goes on, and the host waits again while it does.
+    if (m_avPlayer) {
+        KDUnity::pause();
+        m_avPlayer->play();
+    }
     // Only a timer: no event of this name is ever sent.
     KDMixpanel::timeEvent(kAppOpenedEvent);
 }

@@ -17,8 +17,14 @@
 // One instance per core::Context, made on first use by sharedInstance(); it observes the application
 // lifecycle notifications until it goes. Debug lines go through KDDebug::log(). Main thread only.
 
+#include "KeluBrimble/CustomPlayerControllerDelegate.h"
+
+#include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/Object.h"
+#include "core/ScheduledCall.h"
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -27,8 +33,20 @@
 class KDWebViewController;
 class KDPromoTileViewController;
 class KDParentsTileViewController;
+class CustomPlayerController;
 
-class KeluBrimble final : public core::Object {
+namespace media {
+class MoviePlayer;
+class MoviePlayerView;
+}
+
+namespace ui {
+class TapGestureRecognizer;
+}
+
+class KeluBrimble final
+    : public core::Object
+    , public CustomPlayerControllerDelegate {
     struct Token {
         explicit Token() = default;
     };
@@ -87,6 +105,43 @@ private:
     std::shared_ptr<KDParentsTileViewController> m_parentsTileViewController;
 
     // --- Movie playback: its operations and fields follow here ---
+public:
+    // Movies: the host is paused (KDUnity) while one is set up and resumed once when it closes. A name
+    // or path without an extension gets ".mp4"; a missing file is reported on the system log and the
+    // movie then shows nothing. Starting a movie while one is set up replaces the fields' movie.
+    static constexpr core::Duration kIntroSkipDelay = std::chrono::seconds(1);
+    // The intro movie: `fileName` in the folder "Data/Raw" of the main bundle, over the whole root
+    // view of the key window (filling it, cropped). It closes at its end, or at a tap on the root view
+    // once the first second is over.
+    void playIntroMovie(std::string const& fileName);
+    // Where playIntroMovie() looks for `fileName`.
+    static std::filesystem::path introMoviePath(std::string const& fileName);
+    // A movie in the full-screen player screen (CustomPlayerController, white around the picture,
+    // playback controls), presented from the key window's root without animation, starting
+    // `startTimeSeconds` in (once the movie is ready to play), fitted whole or filling the screen. The
+    // colour text is only logged. It plays until the user closes the screen.
+    void playMovie(std::string const& path, std::string const& backgroundColor, double startTimeSeconds, bool aspectFit);
+    void didFinishPlayingIntroMovie(core::Notification const& notification);
+    void closeIntroVideo();
+    // The skip tap's action.
+    void handleTap(ui::TapGestureRecognizer& recognizer);
+    // --- CustomPlayerControllerDelegate ---
+    void didDismissCustomPlayerController() override;
+
+    // Set exactly while a movie is set up.
+    std::shared_ptr<media::MoviePlayer> const& avPlayer() const { return m_avPlayer; }
+    // The intro's picture (kept after the intro closes, off the view tree).
+    std::shared_ptr<media::MoviePlayerView> const& playerLayer() const { return m_playerLayer; }
+    std::shared_ptr<CustomPlayerController> const& avPlayerViewController() const { return m_avPlayerViewController; }
+    std::shared_ptr<ui::TapGestureRecognizer> const& tapGestureRecognizer() const { return m_tapGestureRecognizer; }
+
+private:
+    std::shared_ptr<media::MoviePlayer> m_avPlayer;
+    std::shared_ptr<media::MoviePlayerView> m_playerLayer;
+    std::shared_ptr<CustomPlayerController> m_avPlayerViewController;
+    std::shared_ptr<ui::TapGestureRecognizer> m_tapGestureRecognizer;
+    core::NotificationCenter::Token m_introEndObserver;
+    core::ScheduledCall m_enableSkipTap;
 
     core::NotificationCenter::Token m_didEnterBackgroundObserver;
     core::NotificationCenter::Token m_didBecomeActiveObserver;
