@@ -32,7 +32,7 @@ void forParentsButton(Painter& p)
 
 void kitTilesArt(ArtSet& art)
 {
-    art.add(std::string(kBundle) + "for_parents_button.png", 64, 40, forParentsButton);
+    art.addForEveryScreen(std::string(kBundle) + "for_parents_button.png", 64, 40, forParentsButton);
 }
 
 RegisterArtFamily const family("kitTiles", kitTilesArt);
