@@ -1,11 +1,13 @@
 #include "support/TestContext.h"
 
 #include "core/Context.h"
+#include "core/RandomSource.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -22,9 +24,13 @@ std::vector<std::function<void()>>& configurations()
 // outlive its context.
 class ContextPerTest final : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(::testing::TestInfo const&) override
+    void OnTestStart(::testing::TestInfo const& test) override
     {
         m_test.emplace();
+        // The values a test draws without scripting them are the same on every run, so a failure
+        // replays; a test that wants others seeds its own.
+        std::string const name = std::string(test.test_suite_name()) + "." + test.name();
+        core::RandomSource::shared().seed(std::hash<std::string> {}(name));
         for (auto const& configure : configurations())
             configure();
     }
