@@ -40,28 +40,30 @@ for folder in "${!allowed[@]}"; do
   # app/ holds its sub-libraries' folders; they are checked on their own.
   prune=()
   [ "$folder" = app ] && prune=(-path app/catalogue -prune -o -path app/table -prune -o)
-  while IFS= read -r file; do
-    while IFS=: read -r line spec; do
-      name=${spec#*[\"<]}; name=${name%[\">]*}
-      prefix=${name%%/*}
-      [ "$prefix" = "$name" ] && prefix=""
-      if [ -n "$prefix" ] && [[ " $known " == *" $prefix "* ]]; then
-        ok=" ${allowed[$folder]} ${exceptions[$file]:-} "
-        if [[ "$ok" != *" $prefix "* ]]; then
-          echo "$file:$line: includes \"$name\", a higher or unrelated layer than $folder may use"
-          failures=$((failures + 1))
-        fi
-      elif [[ "$name" =~ $toolkit ]]; then
-        case "$folder" in
-        platform/shell | platform/web | platform/webengine | platform/media | platform/net) ;;
-        *)
-          echo "$file:$line: includes <$name>; only the shell, web, web engine, media and net libraries talk to the toolkit"
-          failures=$((failures + 1))
-          ;;
-        esac
+  # One grep per folder (not per file): the check runs three times in its own self-test.
+  while IFS= read -r hit; do
+    file=${hit%%:*}; rest=${hit#*:}
+    line=${rest%%:*}; spec=${rest#*:}
+    name=${spec#*[\"<]}; name=${name%[\">]*}
+    prefix=${name%%/*}
+    [ "$prefix" = "$name" ] && prefix=""
+    if [ -n "$prefix" ] && [[ " $known " == *" $prefix "* ]]; then
+      ok=" ${allowed[$folder]} ${exceptions[$file]:-} "
+      if [[ "$ok" != *" $prefix "* ]]; then
+        echo "$file:$line: includes \"$name\", a higher or unrelated layer than $folder may use"
+        failures=$((failures + 1))
       fi
-    done < <(grep -nE '^\s*#\s*include\s*[<"]' "$file" | sed -E 's/^([0-9]+):\s*#\s*include\s*/\1:/')
-  done < <(find "$folder" "${prune[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print | sort)
+    elif [[ "$name" =~ $toolkit ]]; then
+      case "$folder" in
+      platform/shell | platform/web | platform/webengine | platform/media | platform/net) ;;
+      *)
+        echo "$file:$line: includes <$name>; only the shell, web, web engine, media and net libraries talk to the toolkit"
+        failures=$((failures + 1))
+        ;;
+      esac
+    fi
+  done < <(find "$folder" "${prune[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
+    | xargs -0 -r grep -HnE '^\s*#\s*include\s*[<"]' /dev/null)
 done
 
 if [ "$failures" -gt 0 ]; then
