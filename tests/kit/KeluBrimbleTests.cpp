@@ -16,6 +16,7 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
+#include "core/GLibRunLoopDriver.h"
 #include "core/NotificationCenter.h"
 
 #include <filesystem>
@@ -33,7 +34,7 @@ protected:
         if (!std::filesystem::exists(interface))
             std::filesystem::copy_file(std::filesystem::path(ZORBEL_SOURCE_DIR) / "resources/KeluBrimble.bundle/KDWebView.json", interface);
         installFirebase();
-        for (auto name : { "InvokeOnWebViewWillAppear", "InvokeOnWebViewDidDisappear", "InvokeOnMovieWebViewWillAppear" }) {
+        for (auto name : { "InvokeOnWebViewWillAppear", "InvokeOnWebViewDidDisappear", "InvokeOnMovieWebViewWillAppear", "InvokeOnMovieWebViewDidDisappear" }) {
             m_tokens.push_back(core::NotificationCenter::defaultCenter().observe(name, nullptr,
                 [this](core::Notification const& note) { m_hostMessages.push_back(note.name); }));
         }
@@ -136,6 +137,13 @@ TEST_F(KeluBrimbleTest, ModallyThePageIsPresentedFromTheRootScreenWithItsPrefix)
     EXPECT_FALSE(screen->parentViewController());
     EXPECT_TRUE(logged("KeluBrimble.Native -> Is modal? YES"));
     EXPECT_EQ(m_hostMessages, std::vector<std::string> { "InvokeOnMovieWebViewWillAppear" });
+    core::GLibRunLoopDriver driver(core::RunLoop::main());
+    ASSERT_TRUE(driver.runUntil([&] { return !m_root->isTransitioning(); }, core::seconds(5)));
+
+    facade->closeWebView();
+    EXPECT_FALSE(facade->webViewController());
+    EXPECT_TRUE(driver.runUntil([&] { return !m_root->presentedViewController(); }, core::seconds(5))) << "dismissed";
+    EXPECT_EQ(m_hostMessages, (std::vector<std::string> { "InvokeOnMovieWebViewWillAppear", "InvokeOnMovieWebViewDidDisappear" }));
 }
 
 TEST_F(KeluBrimbleTest, TheFirstScreensClosingForgetsTheSecondScreen)
