@@ -216,6 +216,7 @@ private:
     void placeCandles();
     void placeRadio();
     void prepareClothHint();
+    void fitDishBowl();
     void listenToTrayAndBowl();
     void spreadTableCloth();
     void placePots();

@@ -47,6 +47,19 @@ void moveOrigin(ui::View& view, double x, double y)
     view.setFrame(frame);
 }
 
+// A piece that the interface file frames at the tablet's size shrinks about its centre to the size
+// of this screen's pictures; the children the file gives it follow by their resizing rules.
+void shrinkToPictureSize(ui::View& view)
+{
+    double const factor = DeviceScale::pictureScale();
+    if (factor == 1)
+        return;
+    auto const centre = view.center();
+    auto const bounds = view.bounds();
+    view.setBounds({ bounds.origin, bounds.size * factor });
+    view.setCenter(centre);
+}
+
 } // namespace
 
 // --- The scene build ---
@@ -61,6 +74,7 @@ void ZorbelViewController::viewWillAppear(bool animated)
     placeRadio();
     prepareClothHint();
     listenToTrayAndBowl();
+    fitDishBowl();
     spreadTableCloth();
     placePots();
     startAskTimer();
@@ -111,6 +125,9 @@ void ZorbelViewController::layOutPlaces()
              Place { m_rightSpot, -std::numbers::pi / 2, PlaceMatDirectionRight }, Place { m_topSpot, std::numbers::pi, PlaceMatDirectionTop } }) {
         if (!place.mat)
             continue;
+        // A phone's mats are drawn smaller; the pieces keep their parts of the mat.
+        shrinkToPictureSize(*place.mat);
+        place.mat->setSpotScale(DeviceScale::pictureScale());
         place.mat->setAccessoryTransform(ui::AffineTransform::makeRotation(place.angle));
         place.mat->setDirection(place.direction);
     }
@@ -163,7 +180,11 @@ void ZorbelViewController::prepareClothHint()
     // Unseen until a cloth is lifted; centred across so that the dropped cloth lands in the middle.
     m_tableClothHint->setAlpha(0);
     m_tableClothHint->setImage(ui::Image::named("duk_skugga.png"));
-    m_tableClothHint->setCenter({ view()->bounds().width() / 2, m_tableClothHint->center().y });
+    // On a phone the patch is drawn smaller and its height is scaled like every other place on the
+    // table, so that it lies on the table's middle rather than below it.
+    shrinkToPictureSize(*m_tableClothHint);
+    auto const y = m_tableClothHint->center().y * (DeviceScale::pictureScale() == 1 ? 1 : DeviceScale::scale().x);
+    m_tableClothHint->setCenter({ view()->bounds().width() / 2, y });
 }
 
 void ZorbelViewController::listenToTrayAndBowl()
@@ -176,6 +197,19 @@ void ZorbelViewController::listenToTrayAndBowl()
     }
     if (m_dishBowl)
         m_dishBowl->setDelegate(self);
+}
+
+void ZorbelViewController::fitDishBowl()
+{
+    if (!m_dishBowl || DeviceScale::pictureScale() == 1)
+        return;
+    // A phone's bowl is drawn smaller; it keeps its place across the table (scaled like every centre)
+    // and its gap to the screen's bottom edge, so that its slide away still takes it out of sight.
+    auto const centre = m_dishBowl->center();
+    double const bottomGap = DeviceScale::kCanvasHeight - (centre.y + m_dishBowl->bounds().height() / 2);
+    shrinkToPictureSize(*m_dishBowl);
+    double const height = m_dishBowl->bounds().height();
+    m_dishBowl->setCenter({ centre.x * DeviceScale::scale().x, view()->bounds().height() - bottomGap - height / 2 });
 }
 
 void ZorbelViewController::spreadTableCloth()
@@ -227,11 +261,16 @@ void ZorbelViewController::hideServingPieces()
 {
     // The serving plates and the dispenser are in the interface file from the start; they show only
     // when serving begins.
-    for (auto const& plate : { m_leftPlate, m_middlePlate, m_rightPlate })
-        if (plate)
-            plate->setAlpha(0);
+    for (auto const& plate : { m_leftPlate, m_middlePlate, m_rightPlate }) {
+        if (!plate)
+            continue;
+        plate->setAlpha(0);
+        shrinkToPictureSize(*plate);
+        plate->scaleCookiePlaces(DeviceScale::pictureScale());
+    }
     if (m_dispenser) {
         m_dispenser->setAlpha(0);
+        shrinkToPictureSize(*m_dispenser);
         m_dispenser->setCenter(DeviceScale::centerPoint(*m_dispenser));
     }
 }
@@ -342,7 +381,9 @@ void ZorbelViewController::moveServingPiecesIn()
             plate->setCenter(DeviceScale::centerPoint(*plate));
         }
         if (m_radio) {
-            auto const size = m_radio->frame().size;
+            // In the canvas's points: a phone's radio is drawn smaller, and the centre scaling would
+            // otherwise push its far corner past the screen's top and right edges.
+            auto const size = m_radio->frame().size * (1 / DeviceScale::pictureScale());
             m_radio->setCenter({ DeviceScale::kCanvasWidth - size.width / 2 - SceneLayout::kRadioMargin, size.height / 2 + SceneLayout::kRadioMargin });
             m_radio->setCenter(DeviceScale::centerPoint(*m_radio));
         }

@@ -138,17 +138,20 @@ void ZorbelViewController::displayLinkUpdate()
 void ZorbelViewController::checkPotCollision(Pot& pot)
 {
     auto const sceneView = view();
-    auto const spout = pot.convertPointToView(pot.pourPoint(), sceneView.get());
+    // The spout and the openings are points of the tablet's pictures; a phone's are drawn smaller.
+    double const pictureScale = DeviceScale::pictureScale();
+    auto const spout = pot.convertPointToView(pot.pourPoint() * pictureScale, sceneView.get());
     auto& catalogue = GameAssetManager::sharedAssetManager();
     for (auto const& mat : { m_leftSpot, m_rightSpot, m_topSpot }) {
         auto const cup = mat ? mat->cup() : nullptr;
         if (!cup)
             continue;
         auto const circle = catalogue.pourCircleForCup(cup->assetIndex());
-        auto const centre = cup->convertPointToView({ circle.x, circle.y }, sceneView.get());
+        auto const centre = cup->convertPointToView(ui::Point { circle.x, circle.y } * pictureScale, sceneView.get());
         double const dx = spout.x - centre.x;
         double const dy = spout.y - centre.y;
-        if (dx * dx + dy * dy <= circle.radius * circle.radius) {
+        double const radius = circle.radius * pictureScale;
+        if (dx * dx + dy * dy <= radius * radius) {
             pot.setFillingCup(cup);
             if (auto const& bubble = mat->speachBubble())
                 bubble->setHidden(true);

@@ -9,6 +9,11 @@ ui::Point DeviceScale::scale()
     return {screen.width / kCanvasWidth, screen.height / kCanvasHeight};
 }
 
+double DeviceScale::pictureScale()
+{
+    return core::Device::current().idiom() == core::Idiom::Phone ? scale().x : 1;
+}
+
 ui::Point DeviceScale::centerPoint(ui::View const& view)
 {
     double sx = scale().x;

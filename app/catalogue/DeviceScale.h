@@ -21,4 +21,8 @@ public:
     // The view's current centre with both coordinates multiplied by the horizontal factor: the play
     // app scales vertical positions by the width's factor too, so that nothing is stretched.
     static ui::Point centerPoint(ui::View const& view);
+    // How much smaller than the canvas's this device's pictures are drawn: the width's factor on a
+    // phone (whose pictures are the phone's own, smaller drawings), 1 on a tablet. Points inside a
+    // picture (a spout, a cup's opening) and sizes framed for the tablet scale by it.
+    static double pictureScale();
 };

@@ -31,6 +31,16 @@ void CookiePlate::makeCookies()
     }
 }
 
+void CookiePlate::scaleCookiePlaces(double factor)
+{
+    for (auto const& cookie : { m_cookie1.lock(), m_cookie2.lock(), m_cookie3.lock() }) {
+        if (!cookie)
+            continue;
+        cookie->setCenter(cookie->center() * factor);
+        cookie->setMenuPosition(cookie->menuPosition() * factor);
+    }
+}
+
 void CookiePlate::setAssetIndex(std::int64_t index)
 {
     m_assetIndex = index;

@@ -36,6 +36,10 @@ public:
     // Stores the delegate and gives it to every item on the plate.
     void setDelegate(std::weak_ptr<AccessoryDelegate> delegate);
 
+    // A plate drawn smaller than the tablet's (a phone's) keeps its cookies on it: the cookies still
+    // on it move, and are put back, to their places multiplied by `factor`. Once, at the build.
+    void scaleCookiePlaces(double factor);
+
     // Whether every cookie has been taken off.
     bool isEmpty() const { return subviews().empty(); }
 

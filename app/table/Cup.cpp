@@ -6,6 +6,7 @@
 #include "table/PlaceMat.h"
 #include "table/SpeachBubble.h"
 
+#include "catalogue/DeviceScale.h"
 #include "catalogue/GameAssetManager.h"
 #include "catalogue/QMSoundManager.h"
 #include "ui/Image.h"
@@ -240,7 +241,9 @@ void Cup::tipOver()
     if (spill()) {
         if (design >= 0 && design < kDesignCount) {
             auto const offset = kSpillOffsets[design][m_liquidType == LiquidTypeLemonade ? 1 : 0];
-            spill()->setFrame(bounds().offsetBy(offset.dx, offset.dy));
+            // Offsets of the tablet's pictures; a phone's cup and spill are drawn smaller.
+            double const factor = DeviceScale::pictureScale();
+            spill()->setFrame(bounds().offsetBy(offset.dx * factor, offset.dy * factor));
         }
         spill()->setHidden(false);
         spill()->setAlpha(1);

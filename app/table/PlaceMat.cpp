@@ -104,9 +104,14 @@ void PlaceMat::setAccessoryTransform(ui::AffineTransform const& transform)
     m_cookieHint->setCenter(accessoryPosition(AccessoryTypeCookie));
 }
 
+void PlaceMat::setSpotScale(double factor)
+{
+    m_spotScale = factor;
+}
+
 ui::Point PlaceMat::accessoryPosition(AccessoryType type) const
 {
-    auto const spot = isSpotType(type) ? m_accessoryPosition[std::size_t(type)] : ui::Point {};
+    auto const spot = isSpotType(type) ? m_accessoryPosition[std::size_t(type)] * m_spotScale : ui::Point {};
     auto const b = bounds();
     ui::Point const middle { b.midX(), b.midY() };
     auto const d = spot - middle;

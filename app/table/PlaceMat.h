@@ -55,6 +55,10 @@ public:
     // The spot of a kind of piece in the mat's coordinates: the untransformed spot turned and moved
     // by accessoryTransform about the centre of the mat's bounds. (0, 0) spots for other kinds.
     ui::Point accessoryPosition(AccessoryType type) const;
+    // A mat drawn smaller than the tablet's (a phone's, by the screen's width factor) keeps its
+    // pieces on the same parts of it: the untransformed spots are multiplied by `factor` (1 at first).
+    // Call before setAccessoryTransform, which places the outlines.
+    void setSpotScale(double factor);
     bool accessoryIsPlaced(AccessoryType type) const;
 
     std::shared_ptr<Accessory> plate() const { return m_plate.lock(); }
@@ -118,6 +122,7 @@ private:
 
     PlaceMatDirection m_direction = PlaceMatDirectionNone;
     std::array<ui::Point, kAccessoryTypeCount> m_accessoryPosition {};
+    double m_spotScale = 1;
     std::array<bool, kAccessoryTypeCount> m_accessoryIsPlaced {};
     std::shared_ptr<ui::ImageView> m_plateHint;
     std::shared_ptr<ui::ImageView> m_cupHint;
