@@ -183,8 +183,7 @@ void ZorbelViewController::prepareClothHint()
     // On a phone the patch is drawn smaller and its height is scaled like every other place on the
     // table, so that it lies on the table's middle rather than below it.
     shrinkToPictureSize(*m_tableClothHint);
-    auto const y = m_tableClothHint->center().y * (DeviceScale::pictureScale() == 1 ? 1 : DeviceScale::scale().x);
-    m_tableClothHint->setCenter({ view()->bounds().width() / 2, y });
+    m_tableClothHint->setCenter({ view()->bounds().width() / 2, m_tableClothHint->center().y * DeviceScale::pictureScale() });
 }
 
 void ZorbelViewController::listenToTrayAndBowl()
