@@ -98,8 +98,9 @@ TEST_P(SceneBuildOnScreen, ScalesTheCentresByTheScreenWidth)
     // the phone's own drawing on a phone.
     auto const radio = s->radio()->frame().size;
     ASSERT_EQ(radio, ui::Image::named("radio.png")->size());
-    if (core::Device::current().idiom() == core::Idiom::Tablet)
+    if (core::Device::current().idiom() == core::Idiom::Tablet) {
         ASSERT_EQ(radio, (ui::Size { 192, 124 }));
+    }
     expectNear(s->radio()->center(), { (768 + radio.width / 2 + 10) * factor, (radio.height / 2 + 10) * factor }, "radio");
 
     // The pots wait off the sides, hidden; the cloth covers the scene, shrunk away.
