@@ -393,7 +393,7 @@ protected:
     {
         launch();
         skipIntro();
-        tap({ 700, 974 });
+        tap({ 68, 974 });
         auto gate = shownGate(*delegate()->window());
         ASSERT_NE(gate, nullptr) << "the parents' button shows the gate";
         EXPECT_EQ(eventCount("For Parents - Clicks Home Screen Icon"), 1u);
@@ -450,7 +450,7 @@ TEST_F(ParentsGate, DISABLED_WriteScreenshots)
     ASSERT_TRUE(kit);
     for (auto name : { KDParentalLock::kBlackFontName, KDParentalLock::kLightFontName })
         ASSERT_TRUE(ui::Font::registerFontFile(*kit->pathForFile(std::string(name) + ".otf"), name));
-    tap({ 700, 974 });
+    tap({ 68, 974 });
     advanceSeconds(0.5);
     auto gate = shownGate(*delegate()->window());
     ASSERT_NE(gate, nullptr);
