@@ -65,7 +65,7 @@ void MoviePlayerViewController::setShowsPlaybackControls(bool shows)
 
 std::string MoviePlayerViewController::playPauseTitle() const
 {
-    return m_player && m_player->isPlaying() ? "Pause" : "Play";
+    return m_playPauseLabel ? m_playPauseLabel->text() : std::string();
 }
 
 void MoviePlayerViewController::togglePlayback()
@@ -98,6 +98,12 @@ void MoviePlayerViewController::viewWillAppear(bool animated)
     updatePlayPauseTitle(); // the player may have been started after the view was made
 }
 
+void MoviePlayerViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    updatePlayPauseTitle(); // or while it was being presented
+}
+
 void MoviePlayerViewController::buildControlBar()
 {
     auto const bounds = view()->bounds();
@@ -116,7 +122,7 @@ void MoviePlayerViewController::buildControlBar()
 
     m_playPauseButton = ui::Button::make({ (bounds.width() - kButtonWidth) / 2, y, kButtonWidth, kButtonHeight });
     m_playPauseButton->setAutoresizingMask(ui::AutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin));
-    m_playPauseLabel = addTitle(*m_playPauseButton, playPauseTitle());
+    m_playPauseLabel = addTitle(*m_playPauseButton, "Play");
     m_playPauseButton->addAction(ui::ControlEvent::TouchUpInside, [weak = weakAs<MoviePlayerViewController>()](ui::Button&) {
         if (auto self = weak.lock())
             self->togglePlayback();
@@ -152,8 +158,9 @@ void MoviePlayerViewController::layout()
 
 void MoviePlayerViewController::updatePlayPauseTitle()
 {
+    // What a touch would do next.
     if (m_playPauseLabel)
-        m_playPauseLabel->setText(playPauseTitle());
+        m_playPauseLabel->setText(m_player && m_player->isPlaying() ? "Pause" : "Play");
 }
 
 } // namespace media

@@ -53,7 +53,7 @@ public:
     std::shared_ptr<ui::View> const& controlBar() const { return m_controlBar; }
     std::shared_ptr<ui::Button> const& playPauseButton() const { return m_playPauseButton; }
     std::shared_ptr<ui::Button> const& doneButton() const { return m_doneButton; }
-    // The play/pause button's text now.
+    // The play/pause button's text on screen now (empty before the view is loaded).
     std::string playPauseTitle() const;
 
     // The controls' actions (also for code that acts for the user).
@@ -63,6 +63,7 @@ public:
     // --- ui::ViewController ---
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     void buildControlBar();
