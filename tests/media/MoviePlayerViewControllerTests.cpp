@@ -11,12 +11,11 @@
 #include "core/ManualRunLoopDriver.h"
 #include "core/NotificationCenter.h"
 
+#include "support/TestMovie.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <vector>
 
 #include <unistd.h>
 
@@ -24,29 +23,6 @@ using namespace media;
 using core::seconds;
 
 namespace {
-
-// A movie file the fake backend reads the length of: media data, then the movie header.
-std::filesystem::path writeMovie(std::filesystem::path const& file, double lengthSeconds)
-{
-    std::vector<std::uint8_t> out;
-    auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(std::uint8_t(v >> shift));
-    };
-    auto type = [&](char const* t) { out.insert(out.end(), t, t + 4); };
-    put32(8 + 16);
-    type("mdat");
-    out.resize(out.size() + 16, 0x55);
-    put32(8 + 8 + 100);
-    type("moov");
-    put32(8 + 100);
-    type("mvhd");
-    for (std::uint32_t word : { 0u, 0u, 0u, 600u, std::uint32_t(lengthSeconds * 600 + 0.5) })
-        put32(word);
-    out.resize(out.size() + 80, 0);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<char const*>(out.data()), std::streamsize(out.size()));
-    return file;
-}
 
 class MovieScreen : public ::testing::Test {
 protected:
@@ -66,7 +42,11 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    std::shared_ptr<MoviePlayer> movie(double lengthSeconds) { return MoviePlayer::make(writeMovie(folder / "movie.mp4", lengthSeconds)); }
+    std::shared_ptr<MoviePlayer> movie(double lengthSeconds)
+    {
+        testsupport::writeTestMovie(folder / "movie.mp4", lengthSeconds);
+        return MoviePlayer::make(folder / "movie.mp4");
+    }
     static MovieFakeBackend& fake(MoviePlayer& player) { return dynamic_cast<MovieFakeBackend&>(*player.backend()); }
     void advance(double s) { driver.advance(seconds(s)); }
     std::shared_ptr<ui::ViewController> root() const { return window->rootViewController(); }

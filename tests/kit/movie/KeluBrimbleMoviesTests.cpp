@@ -22,48 +22,25 @@
 #include "core/ManualRunLoopDriver.h"
 #include "core/NotificationCenter.h"
 
+#include "support/TestMovie.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-// A movie file of `lengthSeconds` that the fake backend reads the length of (time scale 600).
-void writeMovie(std::filesystem::path const& file, double lengthSeconds)
-{
-    std::vector<std::uint8_t> out;
-    auto put32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(std::uint8_t(v >> shift));
-    };
-    auto type = [&](char const* t) { out.insert(out.end(), t, t + 4); };
-    put32(8 + 16);
-    type("mdat");
-    out.resize(out.size() + 16, 0x55);
-    put32(8 + 8 + 100);
-    type("moov");
-    put32(8 + 100);
-    type("mvhd");
-    for (std::uint32_t word : { 0u, 0u, 0u, 600u, std::uint32_t(lengthSeconds * 600 + 0.5) })
-        put32(word);
-    out.resize(out.size() + 80, 0);
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<char const*>(out.data()), std::streamsize(out.size()));
-}
-
 class KitMovies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeMovie(m_bundle / "Data/Raw/intro.mp4", 4);
-        writeMovie(m_bundle / "Data/Raw/clip.m4v", 2);
-        writeMovie(m_bundle / "movies/feature.mp4", 30);
+        testsupport::writeTestMovie(m_bundle / "Data/Raw/intro.mp4", 4);
+        testsupport::writeTestMovie(m_bundle / "Data/Raw/clip.m4v", 2);
+        testsupport::writeTestMovie(m_bundle / "movies/feature.mp4", 30);
         core::Bundle::setMainBundlePath(m_bundle);
         hostHooks().clear();
         window->setRootViewController(root);
