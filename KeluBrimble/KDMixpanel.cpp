@@ -5,6 +5,7 @@
 #include "KeluBrimble/KDSearchAdsClient.h"
 
 #include "core/Bundle.h"
+#include "core/Context.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
@@ -14,27 +15,36 @@
 
 namespace {
 
-KDMixpanel::Services s_services;
-bool s_started = false;
+// What the wrapper works with and whether it was started: one per core::Context, so that a new context
+// (a test, the headless host) starts with a wrapper that has not been started.
+struct MixpanelState {
+    KDMixpanel::Services services;
+    bool started = false;
+};
+
+MixpanelState& state()
+{
+    return core::Context::current().service<MixpanelState>();
+}
 
 services::UsageAnalytics& client()
 {
-    return s_services.usageAnalytics ? *s_services.usageAnalytics : services::UsageAnalytics::shared();
+    return state().services.usageAnalytics ? *state().services.usageAnalytics : services::UsageAnalytics::shared();
 }
 
 core::RunLoop& loop()
 {
-    return s_services.loop ? *s_services.loop : core::RunLoop::main();
+    return state().services.loop ? *state().services.loop : core::RunLoop::main();
 }
 
 core::UserDefaults& defaults()
 {
-    return s_services.defaults ? *s_services.defaults : core::UserDefaults::standard();
+    return state().services.defaults ? *state().services.defaults : core::UserDefaults::standard();
 }
 
 std::shared_ptr<core::Bundle> bundle()
 {
-    return s_services.bundle ? s_services.bundle : core::Bundle::main();
+    return state().services.bundle ? state().services.bundle : core::Bundle::main();
 }
 
 // The one-shot timer target that repeats a search-ads request. It lives until its timer has fired.
@@ -76,21 +86,21 @@ void writeVersionBanner(std::source_location where)
 
 void KDMixpanel::initializeMixpanelWithToken(std::string token)
 {
-    if (s_started) {
+    if (state().started) {
         KDDebug::log("Mixpanel is already initialized");
         return;
     }
     client().start(std::move(token));
-    s_started = true;
+    state().started = true;
     requestSearchAdAttributionDetailsWithTimeBetweenRetries(kSearchAdsTimeBetweenRetries, kSearchAdsNumberOfRetries,
         &KDMixpanel::searchAdsDetailsReceived, &KDMixpanel::searchAdsFailed);
 }
 
 bool KDMixpanel::isInitialized()
 {
-    if (!s_started)
+    if (!state().started)
         KDDebug::log("Mixpanel is not initialized.");
-    return s_started;
+    return state().started;
 }
 
 void KDMixpanel::trackEvent(std::string_view event, core::Value::Dictionary const& properties)
@@ -194,8 +204,8 @@ void KDMixpanel::requestSearchAdAttributionDetailsWithTimeBetweenRetries(double 
 
 void KDMixpanel::setServices(Services services)
 {
-    s_services = std::move(services);
-    s_started = false;
+    state().services = std::move(services);
+    state().started = false;
 }
 
 void KDMixpanel::searchAdsDetailsReceived(core::Value::Dictionary const& details)

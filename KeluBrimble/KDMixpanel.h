@@ -3,7 +3,7 @@
 // operations only. It is started once with the project token; from then on it forwards events, event
 // timers, the user identity and super properties to the client. Before the start every one of those is
 // refused with the debug line "Mixpanel is not initialized." (getDistinctID() answers ""). The started
-// flag is set once and never cleared (except by setServices(), for tests and the headless host).
+// flag is set once per core::Context and never cleared (except by setServices(), for tests).
 //
 // Starting also asks the platform's search-ads service (KDSearchAdsClient) where the install came from:
 // up to three further tries, 5.0 s apart on the run loop's clock, after answers that say "not yet". The

@@ -42,7 +42,13 @@ using apptest::AppTest;
 
 namespace {
 
-constexpr char const* kPromoRequest = "BrimbleService reloadPromoContentShowPromoTileAfterDelay 0.5";
+// Where the promotion service stands: loading the app list from launch on (these tests name no
+// cross-promotion address, so no answer comes), a show pending once the menu asked for the tile, hidden
+// on play.
+BrimbleServiceState promoState()
+{
+    return BrimbleService::sharedInstance()->state();
+}
 
 core::UserDefaults& defaults()
 {
@@ -98,7 +104,7 @@ TEST_F(AppTest, FirstLaunchStoresTheThreeSwitchesSynchronisesThemAndCountsTheLau
         EXPECT_NE(fileText(defaults().file()).find(key), std::string::npos) << key << " was not synchronised";
     }
     EXPECT_EQ(defaults().integerForKey(kLaunchCountKey), 1);
-    EXPECT_EQ(count("debug", "BrimbleService loadAsync"), 1u);
+    EXPECT_EQ(promoState(), BrimbleServiceStateLoadingAppList) << "the service started its load";
     ASSERT_NE(menu(), nullptr);
     EXPECT_NE(menu()->forParentsButton()->superview(), nullptr) << "the parents' button stays";
 }
@@ -169,13 +175,13 @@ TEST_F(AppTest, ATouchOnTheIntroPausesTheMovieShowsTheMenuAndDismissesTheIntro)
     EXPECT_FALSE(player->isPlaying());
     EXPECT_FALSE(menu()->view()->isHidden());
     EXPECT_TRUE(navigation()->isTransitioning()) << "the dismissal runs";
-    EXPECT_EQ(count("debug", kPromoRequest), 0u) << "the menu has not appeared yet";
+    EXPECT_EQ(promoState(), BrimbleServiceStateLoadingAppList) << "the menu has not appeared yet";
 
     advanceSeconds(0.5);
     EXPECT_EQ(intro(), nullptr);
     EXPECT_TRUE(shown.expired()) << "the dismissal let go of the intro";
     EXPECT_TRUE(menu()->isAppearing());
-    EXPECT_EQ(count("debug", kPromoRequest), 1u);
+    EXPECT_EQ(promoState(), BrimbleServiceStateShowPending);
 }
 
 TEST_F(AppTest, TheMovieEndingShowsTheMenuAndDismissesTheIntro)
@@ -195,7 +201,7 @@ TEST_F(AppTest, TheMovieEndingShowsTheMenuAndDismissesTheIntro)
     EXPECT_TRUE(navigation()->isTransitioning());
     advanceSeconds(0.5);
     EXPECT_EQ(intro(), nullptr);
-    EXPECT_EQ(count("debug", kPromoRequest), 1u);
+    EXPECT_EQ(promoState(), BrimbleServiceStateShowPending);
 }
 
 namespace {
@@ -334,24 +340,24 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout,
 TEST_F(AppTest, ThePromotionTileIsAskedForAfterTheIntroAndAfterEachReturnFromPlay)
 {
     launch();
-    EXPECT_EQ(count("debug", kPromoRequest), 0u);
+    EXPECT_EQ(promoState(), BrimbleServiceStateLoadingAppList);
     skipIntro();
-    EXPECT_EQ(count("debug", kPromoRequest), 1u);
+    EXPECT_EQ(promoState(), BrimbleServiceStateShowPending);
 
     for (int round = 2; round <= 3; ++round) {
         tap({ 384, 700 }); // play
-        EXPECT_EQ(count("debug", "BrimbleService hidePromoTileAnimated NO"), std::size_t(round - 1));
+        EXPECT_EQ(promoState(), BrimbleServiceStateHidden) << "round " << round;
         advanceSeconds(0.5);
         auto scene = std::dynamic_pointer_cast<ZorbelViewController>(navigation()->presentedViewController());
         ASSERT_NE(scene, nullptr) << "play presents a scene";
         EXPECT_EQ(scene->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
         EXPECT_FALSE(menu()->isAppearing());
-        EXPECT_EQ(count("debug", kPromoRequest), std::size_t(round - 1));
+        EXPECT_EQ(promoState(), BrimbleServiceStateHidden) << "round " << round;
 
         navigation()->dismissViewController(true); // what the scene's home button does
         advanceSeconds(0.5);
         EXPECT_EQ(navigation()->presentedViewController(), nullptr);
-        EXPECT_EQ(count("debug", kPromoRequest), std::size_t(round)) << "round " << round;
+        EXPECT_EQ(promoState(), BrimbleServiceStateShowPending) << "round " << round;
     }
 }
 
@@ -364,8 +370,8 @@ TEST_F(AppTest, WithCrossPromotionOffTheTileIsNeverAskedForButTheLoadStillRuns)
     advanceSeconds(0.5);
     navigation()->dismissViewController(true);
     advanceSeconds(0.5);
-    EXPECT_EQ(count("debug", "reloadPromoContent"), 0u);
-    EXPECT_EQ(count("debug", "BrimbleService loadAsync"), 1u);
+    EXPECT_EQ(promoState(), BrimbleServiceStateHidden) << "play hides the tile all the same";
+    EXPECT_EQ(count("analytics", "App Started"), 1u) << "the service came up";
 }
 
 class ParentsGate : public AppTest {
@@ -396,7 +402,9 @@ protected:
         tap({ 68, 974 });
         auto gate = shownGate(*delegate()->window());
         ASSERT_NE(gate, nullptr) << "the parents' button shows the gate";
-        EXPECT_EQ(eventCount("For Parents - Clicks Home Screen Icon"), 1u);
+        auto const usage = count("analytics", "usage For Parents - Clicks Home Screen Icon");
+        EXPECT_LE(usage, 1u);
+        EXPECT_EQ(eventCount("For Parents - Clicks Home Screen Icon"), usage + 1) << "once to each running client";
         if (accepted) {
             // A year of birth 30 years back, typed on the on-screen number pad, then enter.
             tap(screenCenter(*gate->yearTextView()));
@@ -425,7 +433,6 @@ TEST_F(ParentsGate, AnAcceptedYearLogsTheUnlockAndOpensTheParentsPageInline)
     ASSERT_FALSE(unlocks.empty());
     EXPECT_NE(unlocks[0].find(R"("context":"for parents")"), std::string::npos) << unlocks[0];
     EXPECT_NE(unlocks[0].find(R"("unlocks":"yes")"), std::string::npos) << unlocks[0];
-    EXPECT_EQ(count("debug", "BrimbleService openURL modally=NO"), 1u);
     auto host = services::Settings::shared().text(MenuViewController::kParentsPageHostSetting);
     ASSERT_TRUE(host) << "the settings name the parents' page host";
     EXPECT_EQ(BrimbleService::sharedInstance()->lastOpenedURL(), "https://" + *host + "/for-parents/kelu-zorbel/");
@@ -437,7 +444,7 @@ TEST_F(ParentsGate, ARefusedYearLogsTheRefusalAndOpensNothing)
     auto unlocks = events("Lock Screen - Impression");
     ASSERT_FALSE(unlocks.empty());
     EXPECT_NE(unlocks[0].find(R"("unlocks":"no")"), std::string::npos) << unlocks[0];
-    EXPECT_EQ(count("debug", "BrimbleService openURL"), 0u);
+    EXPECT_EQ(BrimbleService::sharedInstance()->lastOpenedURL(), "");
 }
 
 // Not a check: writes docs/screenshots/gate.png (the gate over the menu) and gate-keyboard.png (a
@@ -478,7 +485,7 @@ TEST_F(ParentsGate, AMissingOrMalformedHostSettingOpensNothingAndSaysSo)
     services::Settings::setShared(services::Settings());
     pressParentsAndAnswer(true);
     services::Settings::setShared(saved);
-    EXPECT_EQ(count("debug", "BrimbleService openURL"), 0u);
+    EXPECT_EQ(BrimbleService::sharedInstance()->lastOpenedURL(), "");
     EXPECT_GE(count("system", "ParentsPageHost is missing or not a host name"), 1u);
 }
 

@@ -107,11 +107,13 @@ TEST_F(DriverTest, RunsTheAppByDefaultFromTheIntroToTheMenu)
                       "advance 0.5\n"
                       "tap 384 300\n"
                       "advance 0.6\n"
-                      "expect-trace BrimbleService reloadPromoContentShowPromoTileAfterDelay 0.5\n"
+                      "expect-trace usage App Started\n"
                       "snapshot menu.png\n",
         "");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find(" debug BrimbleService loadAsync\n"), std::string::npos) << result.out;
+    auto started = result.out.find("0.000 analytics usage App Started properties=");
+    ASSERT_NE(started, std::string::npos) << result.out;
+    EXPECT_NE(result.out.substr(started, result.out.find('\n', started) - started).find("\"count\":1,"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("0.500 input down 0 384,300\n"), std::string::npos) << result.out;
     auto picture = ui::Image::fromFile(folder / "menu.png");
     ASSERT_TRUE(picture);
