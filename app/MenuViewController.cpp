@@ -8,6 +8,7 @@
 #include "KeluBrimble/KDParentalLock.h"
 #include "promotion/BrimbleService.h"
 
+#include "services/ServiceAddress.h"
 #include "services/Settings.h"
 
 #include "ui/Button.h"
@@ -48,6 +49,9 @@ std::optional<std::string> MenuViewController::parentsPageAddress()
         core::Log::system(std::string("The setting ") + kParentsPageHostSetting + " is missing or not a host name; the parents' page cannot open");
         return std::nullopt;
     }
+    // The local stand-in of the maker's pages serves plain http on this machine only.
+    if (auto local = "http://" + *host + kParentsPagePath; services::isAllowedServiceAddress(local))
+        return local;
     return "https://" + *host + kParentsPagePath;
 }
 

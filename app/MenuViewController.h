@@ -9,7 +9,8 @@
 // tile, while "CrossPromotionEnabledKey" reads YES.
 //
 // The parents' page lies at "https://<host>/for-parents/kelu-zorbel/", its host the setting
-// "ParentsPageHost" (services::Settings). The menu lives as long as the process. Main thread only.
+// "ParentsPageHost" (services::Settings); a loopback host (the local stand-in, "127.0.0.1:8080") is
+// asked over plain http. The menu lives as long as the process. Main thread only.
 
 #include "ui/ViewController.h"
 

@@ -1,5 +1,7 @@
 // zorbel: the play app in a window. Options: --fullscreen, --tilt-control, --screen=tablet|phone (see
 // shell::Shell); without --screen the setting "Screen" picks the screen (tablet when it is absent).
+// --settings FILE: a property list of service settings that take the place of the same keys of the
+// app's and the user's settings for this run (./run points the app at the local stand-in with it).
 // With ZORBEL_STARTUP_TIME set, the time from the process's start to the first frame drawn with the
 // intro on screen goes to standard error.
 
@@ -7,9 +9,8 @@
 
 #include "KeluBrimble/KDAnalytics.h"
 
-#include "shell/Shell.h"
-
 #include "services/Settings.h"
+#include "shell/Shell.h"
 
 #include "ui/Application.h"
 
@@ -20,12 +21,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -91,12 +94,30 @@ shell::ShellOptions optionsFromSettings()
     return options;
 }
 
+// The settings of this run with the keys of `file` in place of their own.
+void useSettingsFile(std::filesystem::path const& file)
+{
+    if (!std::filesystem::exists(file)) {
+        std::fprintf(stderr, "zorbel: the settings file %s does not exist; it is ignored\n", file.c_str());
+        return;
+    }
+    auto values = services::Settings::shared().values();
+    auto const extra = services::Settings::load(std::nullopt, file);
+    for (auto const& [key, value] : extra.values())
+        values[key] = value;
+    services::Settings::setShared(services::Settings(std::move(values)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     auto const mainEntered = std::chrono::steady_clock::now();
     core::Context context; // the shared services of this run; they go after the shell and the app
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--settings")
+            useSettingsFile(argv[i + 1]);
+    }
     KDAnalytics::load();
     bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
     core::ScheduledCall firstFrame; // outlives the shell's run

@@ -1,10 +1,13 @@
 #include "standin/StandinServer.h"
 
+#include "standin/StandinPages.h"
+
 #include "core/Json.h"
 
 #include <libsoup/soup.h>
 
 #include <fstream>
+#include <span>
 #include <sstream>
 
 namespace standin {
@@ -52,7 +55,49 @@ bool isPlainFileName(std::string const& name)
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name[0] != '.';
 }
 
+// What a wrong-types or null-members answer holds in place of each member.
+core::Value wrongMember(StandinServer::Failure failure, int index)
+{
+    if (failure == StandinServer::Failure::NullMembers)
+        return core::Value();
+    switch (index % 4) {
+    case 0: return core::Value(42);
+    case 1: return core::Value::makeArray({ "https://example.org/" });
+    case 2: return core::Value::makeDictionary({ { "url", "https://example.org/" } });
+    default: return core::Value(true);
+    }
+}
+
+core::Value wrongAnswer(StandinServer::Failure failure, bool appList)
+{
+    static constexpr char const* kAppMembers[] = { "bundle_id", "url_scheme", "name", "company_name" };
+    static constexpr char const* kPromotionMembers[] = { "image_url", "page_url", "campaign_id", "campaign_name", "promo_id" };
+    int index = 0;
+    core::Value::Dictionary members;
+    for (char const* key : appList ? std::span<char const* const>(kAppMembers) : std::span<char const* const>(kPromotionMembers))
+        members[key] = wrongMember(failure, index++);
+    return appList ? core::Value::makeArray({ core::Value(std::move(members)), core::Value(7) }) : core::Value(std::move(members));
+}
+
 } // namespace
+
+std::optional<StandinServer::Failure> StandinServer::failureNamed(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, Failure> kNames[] = {
+        { "none", Failure::None },
+        { "refuse", Failure::Refuse },
+        { "hang", Failure::Hang },
+        { "500", Failure::Status500 },
+        { "garbage", Failure::Garbage },
+        { "huge", Failure::Huge },
+        { "wrong-types", Failure::WrongTypes },
+        { "null-members", Failure::NullMembers },
+    };
+    for (auto const& [text, failure] : kNames)
+        if (text == name)
+            return failure;
+    return std::nullopt;
+}
 
 std::unique_ptr<StandinServer> StandinServer::start(Options options, std::string& error)
 {
@@ -115,6 +160,8 @@ void StandinServer::respond(SoupServerMessage* message, std::string const& metho
 {
     auto json = method == "POST" ? core::Json::parse(body) : core::Result<core::Value>::failure("no body");
 
+    if (method == "POST" && (path == "/api/applist" || path == "/api/titleTile") && fail(message, path))
+        return;
     if (method == "POST" && path == "/api/applist") {
         if (!json)
             return refuse(message, "POST /api/applist: 400 (body is not JSON)", "JSON body expected");
@@ -157,21 +204,77 @@ void StandinServer::respond(SoupServerMessage* message, std::string const& metho
         log("GET /remote-config: 200");
         return replyJson(message, 200, core::Value::makeDictionary({ { "entries", core::Value(m_options.remoteConfig) } }));
     }
-    if (method == "GET" && path.rfind("/promo/", 0) == 0 && m_options.promoFolder) {
-        std::string name = path.substr(7);
-        if (isPlainFileName(name)) {
-            auto file = *m_options.promoFolder / name;
-            std::ifstream in(file, std::ios::binary);
-            if (in) {
-                std::stringstream content;
-                content << in.rdbuf();
-                log("GET " + path + ": 200");
-                return reply(message, 200, content.str(), contentTypeOf(file));
-            }
-        }
+    if (method == "GET" && path.rfind("/promo/", 0) == 0 && serveFile(message, path))
+        return;
+    if (method == "GET" && path == "/promo/tile.png") {
+        log("GET " + path + ": 200");
+        return reply(message, 200, promotionTilePicture(300), "image/png");
+    }
+    if (method == "GET" && path == "/promo/page.html") {
+        log("GET " + path + ": 200");
+        return reply(message, 200, promotionPage(), "text/html; charset=utf-8");
+    }
+    if (method == "GET" && path.rfind("/for-parents/", 0) == 0) {
+        log("GET " + path + ": 200");
+        return reply(message, 200, parentsPage(), "text/html; charset=utf-8");
     }
     log(method + " " + path + ": 404");
     reply(message, 404, "not found", "text/plain");
+}
+
+bool StandinServer::serveFile(SoupServerMessage* message, std::string const& path)
+{
+    std::string name = path.substr(7);
+    if (!m_options.promoFolder || !isPlainFileName(name))
+        return false;
+    auto file = *m_options.promoFolder / name;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream content;
+    content << in.rdbuf();
+    log("GET " + path + ": 200");
+    reply(message, 200, content.str(), contentTypeOf(file));
+    return true;
+}
+
+bool StandinServer::fail(SoupServerMessage* message, std::string const& path)
+{
+    auto const failure = m_options.failure;
+    std::string const line = "POST " + path + ": ";
+    switch (failure) {
+    case Failure::None:
+        return false;
+    case Failure::Refuse:
+        log(line + "connection closed without an answer");
+        if (GIOStream* stream = soup_server_message_steal_connection(message)) {
+            g_io_stream_close(stream, nullptr, nullptr);
+            g_object_unref(stream);
+        }
+        return true;
+    case Failure::Hang:
+        log(line + "left without an answer");
+        soup_server_message_pause(message);
+        return true;
+    case Failure::Status500:
+        log(line + "500");
+        reply(message, 500, "internal error", "text/plain");
+        return true;
+    case Failure::Garbage:
+        log(line + "200, not JSON");
+        reply(message, 200, "<html>\x01 this is not JSON {", "application/json");
+        return true;
+    case Failure::Huge:
+        log(line + "200, " + std::to_string(kHugeBodySize) + " bytes");
+        reply(message, 200, "[\"" + std::string(kHugeBodySize, 'x') + "\"]");
+        return true;
+    case Failure::WrongTypes:
+    case Failure::NullMembers:
+        log(line + (failure == Failure::NullMembers ? "200, null members" : "200, members of the wrong types"));
+        replyJson(message, 200, wrongAnswer(failure, path == "/api/applist"));
+        return true;
+    }
+    return false;
 }
 
 void StandinServer::refuse(SoupServerMessage* message, std::string const& line, char const* error)

@@ -1,6 +1,7 @@
-// zorbel-standin [--port N] [--promo-folder DIR] [--remote-config FILE.json]
+// zorbel-standin [--port N] [--promo-folder DIR] [--remote-config FILE.json] [--fail MODE]
 // Runs the local stand-in of the maker's services on 127.0.0.1 until interrupted. Prints
-// "listening on http://127.0.0.1:<port>/" first, then one line per request.
+// "listening on http://127.0.0.1:<port>/" first, then one line per request. --fail makes both
+// cross-promotion requests fail: refuse, hang, 500, garbage, huge, wrong-types or null-members.
 
 #include "core/Json.h"
 #include "standin/StandinServer.h"
@@ -18,7 +19,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: zorbel-standin [--port N] [--promo-folder DIR] [--remote-config FILE.json]\n";
+    std::cerr << "usage: zorbel-standin [--port N] [--promo-folder DIR] [--remote-config FILE.json]\n"
+                 "                      [--fail refuse|hang|500|garbage|huge|wrong-types|null-members]\n";
     return 2;
 }
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv)
             }
             if (options.port < 0 || options.port > 65535)
                 return usage();
+        } else if (argument == "--fail") {
+            auto failure = standin::StandinServer::failureNamed(value);
+            if (!failure)
+                return usage();
+            options.failure = *failure;
         } else if (argument == "--promo-folder") {
             options.promoFolder = value;
         } else if (argument == "--remote-config") {
