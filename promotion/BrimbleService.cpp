@@ -419,6 +419,8 @@ void BrimbleService::setPromoVariablesWithDict(core::Value const& answer)
     m_campaign_id = presentText(answer, "campaign_id");
     m_campaign_name = presentText(answer, "campaign_name");
     m_promo_id = presentText(answer, "promo_id");
+    if (!m_image_url || !m_page_url)
+        KDDebug::log("titleTile answer has no usable picture or page address; no promotion tile shows");
 }
 
 void BrimbleService::setInstalledAppsArray()

@@ -94,6 +94,8 @@ public:
     std::optional<std::string> const& promo_id() const { return m_promo_id; }
     std::optional<std::vector<std::string>> const& installedApps() const { return m_installedApps; }
     std::optional<core::Date> const& timeOfLastFetch() const { return m_timeOfLastFetch; }
+    // The client of the cross-promotion API; null without its address.
+    net::HttpClient* networkManager() const { return m_networkManager.get(); }
     // The address of the last openURL() call (empty before the first).
     std::string const& lastOpenedURL() const { return m_lastOpenedURL; }
 
