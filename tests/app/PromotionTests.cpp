@@ -6,10 +6,14 @@
 #include "MenuViewController.h"
 
 #include "KeluBrimble/KDDebug.h"
+#include "KeluBrimble/KDPromoTileViewController.h"
+#include "KeluBrimble/KDWebViewController.h"
+#include "KeluBrimble/KeluBrimble.h"
 #include "promotion/BrimbleService.h"
 #include "standin/StandinServer.h"
 
 #include "net/HttpClient.h"
+#include "ui/NavigationController.h"
 #include "services/Settings.h"
 
 #include "core/Json.h"
@@ -51,6 +55,12 @@ protected:
     ~PromotionTest() override { KDDebug::setEnabled(false); }
 
     std::shared_ptr<BrimbleService> const& service() { return BrimbleService::sharedInstance(); }
+    // Whether the kit's promotion tile is up, its picture loaded and its view in the window.
+    bool tileOnScreen()
+    {
+        auto const& tile = KeluBrimble::sharedInstance()->promoTileViewController();
+        return tile && tile->stateVisible() && tile->isViewLoaded() && tile->view()->window() && !tile->view()->isHidden();
+    }
 
     // Lets the stand-in and the app's HTTP client talk (real time, up to 5 s) until `done`.
     bool waitFor(std::function<bool()> const& done)
@@ -83,6 +93,7 @@ protected:
         skipIntro();
         advanceSeconds(0.5);
         ASSERT_TRUE(service()->GUIisShowing());
+        ASSERT_TRUE(waitFor([&] { return tileOnScreen(); })) << "the picture came from the stand-in";
     }
 
     std::unique_ptr<StandinServer> m_standin;
@@ -138,6 +149,8 @@ TEST_F(PromotionTest, PlayHidesTheTileAndCancelsAPendingShow)
     launchUntilTheTileShows();
     tap({ 384, 700 }); // play
     EXPECT_FALSE(service()->GUIisShowing());
+    advanceSeconds(1);
+    EXPECT_FALSE(tileOnScreen());
     EXPECT_EQ(service()->state(), BrimbleServiceStateHidden);
 
     service()->reloadPromoContentShowPromoTileAfterDelay(0.5);
@@ -192,7 +205,11 @@ TEST_F(PromotionTest, ATapOnTheTileReportsItAndOpensThePromotionPage)
     core::NotificationCenter::defaultCenter().post("OnPromoTap");
     EXPECT_EQ(count("analytics", "usage X-Promo - Clicks Home Screen Icon"), 1u);
     EXPECT_EQ(service()->lastOpenedURL(), m_base + "promo/page.html");
+    auto const& page = KeluBrimble::sharedInstance()->webViewController();
+    ASSERT_NE(page, nullptr) << "the page opens in the web page screen";
+    EXPECT_EQ(page->parentViewController(), std::static_pointer_cast<ui::ViewController>(navigation())) << "inline, on the root screen";
     EXPECT_TRUE(service()->GUIisShowing()) << "the tile stays";
+    EXPECT_TRUE(tileOnScreen());
 }
 
 TEST_F(PromotionTest, TheParentsPageOfALoopbackHostIsAskedForOverPlainHttp)
