@@ -5,9 +5,11 @@
 #include "ZorbelAppDelegate.h"
 #include "ZorbelLaunch.h"
 
+#include "KeluBrimble/KDParentalLock.h"
 #include "catalogue/QMSoundManager.h"
 
 #include "ui/Application.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Touch.h"
 
@@ -95,6 +97,31 @@ std::vector<std::string> AppTest::traceTexts(std::string_view kind, std::string_
             out.push_back(std::move(text));
     }
     return out;
+}
+
+std::shared_ptr<KDParentalLock> shownGate(ui::View& root)
+{
+    for (auto const& view : root.subviews()) {
+        if (auto gate = std::dynamic_pointer_cast<KDParentalLock>(view))
+            return gate;
+        if (auto inner = shownGate(*view))
+            return inner;
+    }
+    return nullptr;
+}
+
+ui::Point screenCenter(ui::View const& view)
+{
+    return view.convertPointToView(view.bounds().center(), nullptr);
+}
+
+std::shared_ptr<ui::Button> enterButton(KDParentalLock const& gate)
+{
+    for (auto const& view : gate.disclaimerView()->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(view))
+            return button;
+    }
+    return nullptr;
 }
 
 } // namespace apptest

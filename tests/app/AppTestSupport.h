@@ -19,10 +19,12 @@
 #include <vector>
 
 class IntroViewController;
+class KDParentalLock;
 class MenuViewController;
 class ZorbelAppDelegate;
 
 namespace ui {
+class Button;
 class NavigationController;
 class View;
 }
@@ -56,5 +58,12 @@ protected:
 
     headless::HeadlessHost host;
 };
+
+// The gate the menu put on screen under `root`, if any.
+std::shared_ptr<KDParentalLock> shownGate(ui::View& root);
+// A view's centre in screen points.
+ui::Point screenCenter(ui::View const& view);
+// The gate's enter button, the one button of its privacy row.
+std::shared_ptr<ui::Button> enterButton(KDParentalLock const& gate);
 
 } // namespace apptest

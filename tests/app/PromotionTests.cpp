@@ -4,8 +4,11 @@
 #include "app/AppTestSupport.h"
 
 #include "MenuViewController.h"
+#include "ZorbelAppDelegate.h"
 
 #include "KeluBrimble/KDDebug.h"
+#include "KeluBrimble/KDParentalLock.h"
+#include "KeluBrimble/KDTextFieldYear.h"
 #include "KeluBrimble/KDPromoTileViewController.h"
 #include "KeluBrimble/KDWebViewController.h"
 #include "KeluBrimble/KeluBrimble.h"
@@ -13,9 +16,13 @@
 #include "standin/StandinServer.h"
 
 #include "net/HttpClient.h"
+#include "ui/Button.h"
+#include "ui/Keyboard.h"
+#include "ui/Window.h"
 #include "ui/NavigationController.h"
 #include "services/Settings.h"
 
+#include "core/Device.h"
 #include "core/Json.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
@@ -202,7 +209,8 @@ TEST_F(PromotionTest, APromotionExpiresOnlyMoreThanTwoMinutesAwayEitherWay)
 TEST_F(PromotionTest, ATapOnTheTileReportsItAndOpensThePromotionPage)
 {
     launchUntilTheTileShows();
-    core::NotificationCenter::defaultCenter().post("OnPromoTap");
+    advanceSeconds(0.5); // the slide
+    tap(apptest::screenCenter(*KeluBrimble::sharedInstance()->promoTileViewController()->view()));
     EXPECT_EQ(count("analytics", "usage X-Promo - Clicks Home Screen Icon"), 1u);
     EXPECT_EQ(service()->lastOpenedURL(), m_base + "promo/page.html");
     auto const& page = KeluBrimble::sharedInstance()->webViewController();
@@ -212,9 +220,23 @@ TEST_F(PromotionTest, ATapOnTheTileReportsItAndOpensThePromotionPage)
     EXPECT_TRUE(tileOnScreen());
 }
 
-TEST_F(PromotionTest, TheParentsPageOfALoopbackHostIsAskedForOverPlainHttp)
+TEST_F(PromotionTest, AfterTheGateTheStandInsParentsPageOpensBesideTheTile)
 {
-    EXPECT_EQ(MenuViewController::parentsPageAddress(), m_base + "for-parents/kelu-zorbel/");
+    EXPECT_EQ(MenuViewController::parentsPageAddress(), m_base + "for-parents/kelu-zorbel/") << "plain http on loopback";
+    launchUntilTheTileShows();
+    tap({ 68, 974 }); // the parents' button
+    auto gate = apptest::shownGate(*delegate()->window());
+    ASSERT_NE(gate, nullptr) << "the tile leaves the parents' button free";
+    tap(apptest::screenCenter(*gate->yearTextView()));
+    advanceSeconds(0.5);
+    for (char digit : std::to_string(core::yearOf(core::RunLoop::main().wallNow()) - 30))
+        tap(apptest::screenCenter(*ui::Keyboard::shared()->keyFor(digit)));
+    tap(apptest::screenCenter(*apptest::enterButton(*gate)));
+    advanceSeconds(1);
+    auto const& page = KeluBrimble::sharedInstance()->webViewController();
+    EXPECT_NE(page, nullptr) << "the page opens in the web page screen";
+    EXPECT_EQ(service()->lastOpenedURL(), m_base + "for-parents/kelu-zorbel/");
+    EXPECT_TRUE(service()->GUIisShowing());
 }
 
 TEST_F(PromotionTest, WithoutAnAddressNothingIsAskedAndTheSettingIsNamed)

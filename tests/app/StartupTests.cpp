@@ -39,6 +39,9 @@
 #include <sstream>
 
 using apptest::AppTest;
+using apptest::enterButton;
+using apptest::screenCenter;
+using apptest::shownGate;
 
 namespace {
 
@@ -61,33 +64,6 @@ std::string fileText(std::filesystem::path const& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// The gate the menu put on screen, if any.
-std::shared_ptr<KDParentalLock> shownGate(ui::View& root)
-{
-    for (auto const& view : root.subviews()) {
-        if (auto gate = std::dynamic_pointer_cast<KDParentalLock>(view))
-            return gate;
-        if (auto inner = shownGate(*view))
-            return inner;
-    }
-    return nullptr;
-}
-
-ui::Point screenCenter(ui::View const& view)
-{
-    return view.convertPointToView(view.bounds().center(), nullptr);
-}
-
-// The gate's enter button, the one button of its privacy row.
-std::shared_ptr<ui::Button> enterButton(KDParentalLock const& gate)
-{
-    for (auto const& view : gate.disclaimerView()->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<ui::Button>(view))
-            return button;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -399,7 +375,7 @@ protected:
     {
         launch();
         skipIntro();
-        tap({ 68, 974 });
+        tap({ 68, 974 }); // the parents' button, bottom left (the promotion tile takes the bottom-right corner)
         auto gate = shownGate(*delegate()->window());
         ASSERT_NE(gate, nullptr) << "the parents' button shows the gate";
         auto const usage = count("analytics", "usage For Parents - Clicks Home Screen Icon");
@@ -457,7 +433,7 @@ TEST_F(ParentsGate, DISABLED_WriteScreenshots)
     ASSERT_TRUE(kit);
     for (auto name : { KDParentalLock::kBlackFontName, KDParentalLock::kLightFontName })
         ASSERT_TRUE(ui::Font::registerFontFile(*kit->pathForFile(std::string(name) + ".otf"), name));
-    tap({ 68, 974 });
+    tap({ 68, 974 }); // the parents' button, bottom left (the promotion tile takes the bottom-right corner)
     advanceSeconds(0.5);
     auto gate = shownGate(*delegate()->window());
     ASSERT_NE(gate, nullptr);
