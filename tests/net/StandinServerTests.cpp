@@ -28,9 +28,10 @@ protected:
         std::optional<HttpResponse> response;
         std::optional<HttpError> error;
     };
-    Result post(std::string const& path, Value const& body)
+    Result post(std::string const& path, Value const& body, core::Duration timeout = HttpClient::kDefaultTimeout)
     {
         HttpClient client(m_server->baseAddress());
+        client.setTimeout(timeout);
         Result result;
         client.post(path, body, [&](HttpResponse const& r) { result.response = r; },
             [&](HttpResponse const& r, HttpError const& e) {
@@ -93,6 +94,61 @@ TEST_F(StandinServerTest, ServesTheConfiguredRemoteConfiguration)
     client.get("remote-config", [&](HttpResponse const& r) { answer = r; }, [&](HttpResponse const& r, HttpError const&) { answer = r; });
     ASSERT_TRUE(m_driver.runUntil([&] { return answer.has_value(); }, core::seconds(5)));
     EXPECT_EQ(answer->json.valueForKeyPath("entries.cross_promotion_enabled")->textValue(), "true");
+}
+
+TEST_F(StandinServerTest, EachFailureModeBreaksBothCrossPromotionRequestsItsOwnWay)
+{
+    struct Case {
+        char const* mode;
+        std::optional<HttpError::Kind> error; // nothing: a 200 answer with unusable members
+    };
+    for (auto const& c : { Case { "refuse", HttpError::Kind::Transport }, Case { "hang", HttpError::Kind::TimedOut },
+             Case { "500", HttpError::Kind::Status }, Case { "garbage", HttpError::Kind::NotJson },
+             Case { "huge", HttpError::Kind::TooLarge }, Case { "wrong-types", std::nullopt }, Case { "null-members", std::nullopt } }) {
+        m_server->setFailure(*StandinServer::failureNamed(c.mode));
+        for (char const* path : { "api/applist", "api/titleTile" }) {
+            SCOPED_TRACE(std::string(c.mode) + " " + path);
+            auto const hang = c.error == HttpError::Kind::TimedOut;
+            auto result = post(path, Value::makeDictionary({ { "platform", "iOS" } }), core::seconds(hang ? 0.3 : 10));
+            ASSERT_EQ(result.error.has_value(), c.error.has_value());
+            if (c.error) {
+                EXPECT_EQ(result.error->kind, *c.error);
+                continue;
+            }
+            auto const& answer = result.response->json;
+            auto const* object = answer.isArray() ? &(*answer.array())[0] : &answer;
+            for (char const* member : { "bundle_id", "image_url", "page_url" }) {
+                if (auto const* value = object->find(member)) {
+                    EXPECT_FALSE(value->isText()) << member;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(StandinServer::failureNamed("sometimes"));
+}
+
+TEST_F(StandinServerTest, ServesTheTilePictureThePromotionPageAndTheParentsPage)
+{
+    HttpClient client(m_server->baseAddress());
+    auto get = [&](char const* path) {
+        std::optional<HttpResponse> answer;
+        net::HttpRequest request;
+        request.path = path;
+        request.expected = net::ExpectedBody::Any;
+        client.send(request, [&](HttpResponse const& r) { answer = r; }, [&](HttpResponse const& r, HttpError const&) { answer = r; });
+        EXPECT_TRUE(m_driver.runUntil([&] { return answer.has_value(); }, core::seconds(5)));
+        return answer.value_or(HttpResponse {});
+    };
+    auto picture = get("promo/tile.png");
+    EXPECT_EQ(picture.statusCode, 200);
+    EXPECT_EQ(picture.text.substr(1, 3), "PNG");
+    EXPECT_NE(get("promo/page.html").text.find("closeAction"), std::string::npos);
+    auto parents = get("for-parents/kelu-zorbel/").text;
+    for (char const* handler : { "loadUrl", "loadUrlExternal", "isNativeAvailable", "homeButtonIsAvailable", "overlayDidAppear",
+             "overlayDidDisappear", "getPreferences", "handleAction", "closeAction", "eventAction", "linkAction", "storeAction",
+             "videoAction", "https://__bridge_loaded__" })
+        EXPECT_NE(parents.find(std::string("'") + handler + "'"), std::string::npos) << handler;
+    EXPECT_NE(parents.find("save_to_preferences:"), std::string::npos);
 }
 
 } // namespace
