@@ -93,13 +93,13 @@ BrimbleService::~BrimbleService() = default;
 void BrimbleService::init()
 {
     m_state = BrimbleServiceStateIdle;
+    // The connection type goes into every request and super property: starting the monitor first
+    // gives the first ones the best chance of a reading.
+    KDConnectionMonitor::shared().start();
     registUserDefaults();
     KeluBrimble::sharedInstance();
     initNetworkManager();
     initMixpanel();
-    // The connection type goes into every request and super property: asking early means the first
-    // ones already carry a reading.
-    KDConnectionMonitor::shared().start();
     addNofticationObservers();
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,15 @@ std::string layTableScript()
     return text.str();
 }
 
+// The trace with what belongs to the installation and the machine rather than to the run left out:
+// the vendor id made for each fresh data folder, and the connection type, which depends on when the
+// system's network monitor first answers.
+std::string withoutMachineFacts(std::string trace)
+{
+    static std::regex const facts(R"re(("distinct_id":|"Internet Connection Type":)"[^"]*")re");
+    return std::regex_replace(trace, facts, "$1\"-\"");
+}
+
 // Launch, play, and the table laid by drags, in a context of its own; answers the trace.
 std::string runOnce(std::string const& script)
 {
@@ -31,7 +41,7 @@ std::string runOnce(std::string const& script)
     std::ostringstream errors;
     headless::ScriptRunner runner(host, [] { return zorbel::launchApp(); }, errors);
     EXPECT_EQ(runner.run(script), headless::ScriptRunner::Success) << errors.str();
-    return host.trace().text();
+    return withoutMachineFacts(host.trace().text());
 }
 
 } // namespace
