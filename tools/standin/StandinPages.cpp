@@ -100,7 +100,7 @@ std::string promotionTilePicture(int pixels)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
     cairo_t* cr = cairo_create(surface);
     double const size = pixels;
-    // A rounded orange card with a teapot of circles and the game's name.
+    // A rounded orange card with a teapot of circles (no text: shapes need no fonts).
     double const r = size * 0.18;
     cairo_new_sub_path(cr);
     cairo_arc(cr, size - r, r, r, -M_PI / 2, 0);
@@ -117,13 +117,6 @@ std::string promotionTilePicture(int pixels)
     cairo_fill(cr);
     cairo_arc(cr, size * 0.5, size * 0.22, size * 0.05, 0, 2 * M_PI);
     cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, size * 0.14);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, "Tea Party", &extents);
-    cairo_move_to(cr, (size - extents.width) / 2 - extents.x_bearing, size * 0.86);
-    cairo_show_text(cr, "Tea Party");
     cairo_destroy(cr);
 
     std::string png;
