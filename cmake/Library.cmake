@@ -44,6 +44,9 @@ function(zorbel_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zorbel_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZORBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Test programs are about half of the build: compiled lightly, with line tables only (a failing
+  # test's backtrace needs lines, not variables), they take half the compiler time they did.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
