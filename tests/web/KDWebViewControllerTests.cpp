@@ -11,6 +11,7 @@
 #include "KeluBrimble/KDWebViewBridge.h"
 #include "KeluBrimble/KDWebViewController.h"
 
+#include "standin/StandinPages.h"
 #include "web/PageBridge.h"
 
 #include "services/AnalyticsEvent.h"
@@ -317,6 +318,42 @@ TEST_F(KitPage, TheCloseActionAnswersSendsItsEventStoresAndCloses)
     EXPECT_FALSE(screen->webView());
     EXPECT_FALSE(screen->bridge());
     EXPECT_FALSE(screen->view()->superview());
+}
+
+// The stand-in's parents' page, button by button, as a parent would use it in the app.
+TEST_F(KitPage, TheStandInsParentsPageReachesEveryHandlerAndClosesFromThePromotionPage)
+{
+    servePage("/for-parents/kelu-zorbel/", standin::parentsPage());
+    servePage("/promo/page.html", standin::promotionPage());
+    openScreen("for-parents/kelu-zorbel/");
+    auto webView = screen->webView();
+    auto text = [&](char const* id) { return evaluate(*webView, std::string("document.getElementById('") + id + "').textContent"); };
+    auto press = [&](char const* label) {
+        evaluate(*webView, std::string("[...document.querySelectorAll('button')].find(b => b.textContent === '") + label + "').click()");
+    };
+    auto answers = [&] { return evaluate(*webView, "document.querySelectorAll('#log li').length").value_or(core::Value()).integerValue(); };
+    ASSERT_TRUE(spinUntil([&] { return text("native") == core::Value("Opened in the app."); })) << "isNativeAvailable answered";
+    ASSERT_TRUE(spinUntil([&] { return answers() == 3; })) << "and homeButtonIsAvailable and getPreferences";
+    EXPECT_FALSE(screen->shouldDismissWebViewWhenPaused());
+
+    press("Read a tip"); // eventAction with preferences, then getPreferences shows them
+    ASSERT_TRUE(spinUntil([&] { return text("prefs").value_or(core::Value()).textValue().find("tipRead") != std::string::npos; }));
+    EXPECT_EQ(cloudEvents().size(), 1u);
+    press("More");
+    ASSERT_TRUE(spinUntil([&] { return !screen->webView()->isScrollEnabled(); })) << "overlayDidAppear";
+    press("OK");
+    ASSERT_TRUE(spinUntil([&] { return screen->webView()->isScrollEnabled(); })) << "overlayDidDisappear";
+    for (char const* label : { "Website", "Privacy", "All apps", "Video" })
+        press(label);
+    ASSERT_TRUE(spinUntil([&] { return answers() == 11; }));
+    EXPECT_EQ(opened, (std::vector<std::string> { "https://www.example.org/", "https://www.example.org/privacy", "https://www.example.org/apps" }));
+
+    press("Our new game"); // loadUrl: the promotion page in the same screen, whose Close closes it
+    ASSERT_TRUE(spinUntil([&] { return evaluate(*webView, "location.pathname") == core::Value("/promo/page.html"); }));
+    ASSERT_TRUE(spinUntil([&] { return answers() == 1; })) << "the promotion page has the bridge too";
+    press("Close");
+    ASSERT_TRUE(spinUntil([&] { return !screen->parentViewController(); }));
+    EXPECT_EQ(hostMessages().back(), "KeluBrimble InvokeOnWebViewDidDisappear ");
 }
 
 TEST_F(KitPage, ClosingTwiceSendsTwoMessagesAndRunsTheBlockOnce)
