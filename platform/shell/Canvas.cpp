@@ -191,8 +191,9 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
     gtk_snapshot_append_color(snapshot, &black, &all);
     if (!m_tree)
         return;
+    m_textures.setPixelsPerPoint(Letterbox::fit(m_tree->size(), width, height).scale * gtk_widget_get_scale_factor(m_widget));
     SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height);
-    m_textures.prune();
+    m_textures.prune(core::RunLoop::main().now());
 }
 
 void Canvas::deliver(std::vector<Finger> const& fingers)

@@ -167,6 +167,7 @@ void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, 
     auto const& nodes = tree.nodes();
     if (nodes.empty())
         return;
+    firstPainted = std::max(firstPainted, tree.firstVisibleNode());
     gtk_snapshot_save(snapshot);
     // The root's own placement: its bounds origin at the screen's corner.
     applyTransform(snapshot, nodes.front().toScreen);

@@ -2,13 +2,50 @@
 
 #include "ui/Image.h"
 
+#include <cairo.h>
 #include <gdk/gdk.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace shell {
+
+namespace {
+
+// A texture over a cairo image surface's memory; the texture keeps the surface alive.
+GdkTexture* textureOverSurface(cairo_surface_t* surface)
+{
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface));
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (width <= 0 || height <= 0 || !data) {
+        static std::uint32_t const transparent = 0;
+        GBytes* bytes = g_bytes_new_static(&transparent, sizeof transparent);
+        GdkTexture* texture = gdk_memory_texture_new(1, 1, GDK_MEMORY_DEFAULT, bytes, 4);
+        g_bytes_unref(bytes);
+        return texture;
+    }
+    GBytes* bytes = g_bytes_new_with_free_func(data, stride * std::size_t(height),
+        [](gpointer owner) { cairo_surface_destroy(static_cast<cairo_surface_t*>(owner)); }, cairo_surface_reference(surface));
+    // GDK_MEMORY_DEFAULT is premultiplied ARGB32 in native byte order: cairo's format, the picture's,
+    // which both GSK renderers take without converting.
+    GdkTexture* texture = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, stride);
+    g_bytes_unref(bytes);
+    return texture;
+}
+
+} // namespace
 
 TextureCache::~TextureCache()
 {
     clear();
+}
+
+void TextureCache::setPixelsPerPoint(double pixelsPerPoint)
+{
+    m_pixelsPerPoint = pixelsPerPoint > 0 ? std::ceil(pixelsPerPoint * 16) / 16 : 0;
 }
 
 GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
@@ -19,21 +56,57 @@ GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
     if (it != m_entries.end()) {
         // Same address, same picture? A picture that died and whose address was reused is not.
         auto known = it->second.image.lock();
-        if (known == image)
+        bool tooCoarse = it->second.pixelsPerPoint > 0 && (m_pixelsPerPoint == 0 || it->second.pixelsPerPoint < m_pixelsPerPoint);
+        if (known == image && !tooCoarse) {
+            it->second.drawnSincePrune = true;
             return it->second.texture;
-        g_object_unref(it->second.texture);
+        }
+        drop(it->second);
         m_entries.erase(it);
     }
-    GdkTexture* texture = makeTexture(*image);
-    m_entries.emplace(image.get(), Entry { image, texture });
-    return texture;
+    return m_entries.emplace(image.get(), make(image)).first->second.texture;
 }
 
-void TextureCache::prune()
+TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& image) const
+{
+    Entry entry;
+    entry.image = image;
+    ui::Size points = image->size();
+    if (m_pixelsPerPoint > 0 && image->scale() > m_pixelsPerPoint && points.width > 0 && points.height > 0) {
+        int width = std::max(1, int(std::ceil(points.width * m_pixelsPerPoint)));
+        int height = std::max(1, int(std::ceil(points.height * m_pixelsPerPoint)));
+        if (cairo_surface_t* scaled = image->surfaceAtPixelSize(width, height)) {
+            entry.texture = textureOverSurface(scaled);
+            cairo_surface_destroy(scaled);
+            entry.pixelsPerPoint = m_pixelsPerPoint;
+            return entry;
+        }
+    }
+    entry.texture = makeTexture(*image);
+    // The texture holds the pixels now; an on-demand picture need not keep them as well.
+    image->discardPixels();
+    return entry;
+}
+
+void TextureCache::drop(Entry& entry)
+{
+    g_object_unref(entry.texture);
+    entry.texture = nullptr;
+    if (auto image = entry.image.lock())
+        image->discardPixels();
+}
+
+void TextureCache::prune(core::TimePoint now)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->second.image.expired()) {
-            g_object_unref(it->second.texture);
+        Entry& entry = it->second;
+        if (entry.drawnSincePrune) {
+            entry.drawnSincePrune = false;
+            entry.lastDrawn = now;
+        }
+        bool unused = now != core::TimePoint::max() && entry.lastDrawn != core::TimePoint::max() && now - entry.lastDrawn > keepUnused();
+        if (entry.image.expired() || unused) {
+            drop(entry);
             it = m_entries.erase(it);
         } else {
             ++it;
@@ -50,22 +123,7 @@ void TextureCache::clear()
 
 GdkTexture* makeTexture(ui::Image const& image)
 {
-    int width = std::max(1, image.pixelWidth());
-    int height = std::max(1, image.pixelHeight());
-    GBytes* bytes = nullptr;
-    std::size_t stride = 0;
-    if (image.pixelWidth() > 0 && image.pixelHeight() > 0 && image.pixels()) {
-        stride = std::size_t(image.stride());
-        bytes = g_bytes_new(image.pixels(), stride * std::size_t(height));
-    } else {
-        static std::uint32_t const transparent = 0;
-        stride = 4;
-        bytes = g_bytes_new(&transparent, sizeof transparent);
-    }
-    // GDK_MEMORY_DEFAULT is premultiplied ARGB32 in native byte order: cairo's format, the picture's.
-    GdkTexture* texture = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, stride);
-    g_bytes_unref(bytes);
-    return texture;
+    return textureOverSurface(image.cairoSurface());
 }
 
 } // namespace shell

@@ -1,10 +1,20 @@
 #pragma once
-// shell::TextureCache: the GDK texture of each ui::Image, made once per picture (a copy of its
-// premultiplied pixels in a GdkMemoryTexture) and found again by the picture's identity. The cache
-// holds pictures weakly: an entry whose picture is gone is dropped by prune(), and an address that a
-// new picture reuses is never taken for the old one. Main thread only.
+// shell::TextureCache: the GDK texture of each ui::Image, made once per picture and found again by the
+// picture's identity. The cache holds pictures weakly: an entry whose picture is gone is dropped by
+// prune(), and an address that a new picture reuses is never taken for the old one.
+//
+// Textures are made at the resolution the window shows (setPixelsPerPoint()): a picture with more
+// pixels per point than that is scaled down once, when its texture is made, instead of at every frame;
+// a picture made on demand from a file is then decoded straight at that size and never keeps its own
+// pixels. Textures share the picture's pixel memory where they are the same size (no copy). A texture
+// not drawn for a while (keepUnused()) is let go by prune(), with the decoded pixels of an on-demand
+// picture, so that an animation's frames take memory only while they play. Main thread only.
 
+#include "core/Clock.h"
+
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -23,22 +33,39 @@ public:
     TextureCache(TextureCache const&) = delete;
     TextureCache& operator=(TextureCache const&) = delete;
 
-    // The texture of `image`, owned by the cache (valid until prune() or clear() drops it).
+    // Device pixels per point of what is drawn next (0, the default: every picture at its own size).
+    // Rounded up to a sixteenth, so that small resizes keep the textures; a larger value than a
+    // texture was made for makes it again.
+    void setPixelsPerPoint(double pixelsPerPoint);
+    double pixelsPerPoint() const { return m_pixelsPerPoint; }
+
+    // The texture of `image`, owned by the cache (valid until prune() or clear() drops it). Counts as
+    // drawn now.
     GdkTexture* texture(std::shared_ptr<ui::Image const> const& image);
-    // Drops the textures of pictures that are gone.
-    void prune();
+    // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
+    // `now` (call it after a frame is drawn).
+    void prune(core::TimePoint now = core::TimePoint::max());
     void clear();
     std::size_t size() const { return m_entries.size(); }
+    static constexpr std::chrono::seconds keepUnused() { return std::chrono::seconds(4); }
 
 private:
     struct Entry {
         std::weak_ptr<ui::Image const> image;
         GdkTexture* texture = nullptr;
+        double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
+        bool drawnSincePrune = true;
+        core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
     };
+    Entry make(std::shared_ptr<ui::Image const> const& image) const;
+    void drop(Entry& entry);
+
     std::unordered_map<ui::Image const*, Entry> m_entries;
+    double m_pixelsPerPoint = 0;
 };
 
-// A new texture holding a copy of the picture's pixels (the caller owns the reference).
+// A new texture of the picture's pixels at its own size, sharing its memory (the caller owns the
+// reference).
 GdkTexture* makeTexture(ui::Image const& image);
 
 } // namespace shell

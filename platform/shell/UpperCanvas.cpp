@@ -3,6 +3,8 @@
 #include "shell/Canvas.h"
 #include "shell/SnapshotBuilder.h"
 
+#include "core/RunLoop.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -137,8 +139,9 @@ void UpperCanvas::snapshot(GdkSnapshot* snapshot, double width, double height)
 {
     if (!m_tree || m_firstNode >= m_tree->nodes().size())
         return;
+    m_textures.setPixelsPerPoint(Letterbox::fit(m_tree->size(), width, height).scale * gtk_widget_get_scale_factor(m_widget));
     SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height, m_firstNode);
-    m_textures.prune();
+    m_textures.prune(core::RunLoop::main().now());
 }
 
 } // namespace shell

@@ -79,9 +79,18 @@ Image::Image(Token, cairo_surface_t* surface, double scale)
 {
 }
 
+Image::Image(Token, std::filesystem::path source, int pixelWidth, int pixelHeight, double scale)
+    : m_source(std::move(source))
+    , m_pixelWidth(pixelWidth)
+    , m_pixelHeight(pixelHeight)
+    , m_scale(scale > 0 ? scale : 1)
+{
+}
+
 Image::~Image()
 {
-    cairo_surface_destroy(m_surface);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
 }
 
 std::shared_ptr<Image const> Image::fromFile(std::filesystem::path const& path, double scale)
@@ -102,6 +111,22 @@ std::shared_ptr<Image const> Image::fromFile(std::filesystem::path const& path, 
     // Every image is made as a non-const object (adoptSurface); it is named before anyone else holds it.
     if (image)
         std::const_pointer_cast<Image>(image)->m_name = path.filename().string();
+    return image;
+}
+
+std::shared_ptr<Image const> Image::fromFileOnDemand(std::filesystem::path const& path, double scale)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height) || width <= 0 || height <= 0) {
+        core::Log::system("Picture " + path.string() + " is not used: its size cannot be read");
+        return nullptr;
+    }
+    auto image = std::make_shared<Image>(Token {}, path, width, height, scale > 0 ? scale : scaleFromFileName(path));
+    image->m_name = path.filename().string();
     return image;
 }
 
@@ -164,22 +189,95 @@ std::shared_ptr<Image const> Image::adoptSurface(cairo_surface_t* surface, doubl
     return std::make_shared<Image>(Token {}, surface, scale);
 }
 
+cairo_surface_t* Image::surface() const
+{
+    std::lock_guard guard(m_lock);
+    if (m_surface)
+        return m_surface;
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(m_source.c_str(), &error);
+    if (pixbuf) {
+        // A loader may hand over part of a broken file along with its error: not the picture.
+        if (!error)
+            m_surface = surfaceFromPixbuf(pixbuf);
+        g_object_unref(pixbuf);
+    }
+    if (m_surface && (cairo_image_surface_get_width(m_surface) != m_pixelWidth || cairo_image_surface_get_height(m_surface) != m_pixelHeight)) {
+        cairo_surface_destroy(m_surface);
+        m_surface = nullptr;
+    }
+    if (!m_surface) {
+        // The file changed or broke since its size was read: shown as nothing, at the size promised.
+        core::Log::system("Picture " + m_source.string() + " is not used: " + (error ? error->message : "it no longer decodes to its size"));
+        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
+    }
+    if (error)
+        g_error_free(error);
+    return m_surface;
+}
+
+cairo_surface_t* Image::cairoSurface() const
+{
+    return surface();
+}
+
+bool Image::hasPixels() const
+{
+    std::lock_guard guard(m_lock);
+    return m_surface != nullptr;
+}
+
+void Image::discardPixels() const
+{
+    if (m_source.empty())
+        return;
+    std::lock_guard guard(m_lock);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+}
+
+cairo_surface_t* Image::surfaceAtPixelSize(int pixelWidth, int pixelHeight) const
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return nullptr;
+    if (!m_source.empty() && !hasPixels()) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(m_source.c_str(), pixelWidth, pixelHeight, FALSE, nullptr);
+        if (!pixbuf)
+            return nullptr;
+        cairo_surface_t* scaled = surfaceFromPixbuf(pixbuf);
+        g_object_unref(pixbuf);
+        return scaled;
+    }
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    cairo_t* cr = cairo_create(scaled);
+    cairo_scale(cr, double(pixelWidth) / m_pixelWidth, double(pixelHeight) / m_pixelHeight);
+    cairo_set_source_surface(cr, surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(scaled);
+    return scaled;
+}
+
 int Image::stride() const
 {
-    return cairo_image_surface_get_stride(m_surface);
+    return cairo_image_surface_get_stride(surface());
 }
 
 std::uint8_t const* Image::pixels() const
 {
-    return cairo_image_surface_get_data(m_surface);
+    return cairo_image_surface_get_data(surface());
 }
 
 std::uint32_t Image::pixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
         return 0;
+    cairo_surface_t* pixels = surface();
     std::uint32_t word;
-    std::memcpy(&word, pixels() + std::size_t(y) * stride() + 4 * std::size_t(x), 4);
+    std::memcpy(&word, cairo_image_surface_get_data(pixels) + std::size_t(y) * std::size_t(cairo_image_surface_get_stride(pixels)) + 4 * std::size_t(x), 4);
     return word;
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 struct NamedCache {
     std::mutex lock;
-    std::map<std::string, std::shared_ptr<Image const>, std::less<>> images; // "name|scale" -> picture
+    // "name|scale" -> picture. Weak: whoever shows a picture keeps it; one nobody holds is read again.
+    std::map<std::string, std::weak_ptr<Image const>, std::less<>> images;
+    std::size_t live = 0; // entries after the last sweep
 };
 
 NamedCache& namedCache()
@@ -47,12 +49,12 @@ std::shared_ptr<Image const> load(std::string_view name, double deviceScale, cor
     for (std::string modifier : { std::string(idiomModifier(idiom)), std::string() }) {
         if (deviceScale >= 2) {
             if (auto file = bundle->pathForFile(fileNamed(modifier + "@2x"))) {
-                if (auto image = Image::fromFile(*file, 2))
+                if (auto image = Image::fromFileOnDemand(*file, 2))
                     return image;
             }
         }
         if (auto file = bundle->pathForFile(fileNamed(modifier))) {
-            if (auto image = Image::fromFile(*file))
+            if (auto image = Image::fromFileOnDemand(*file))
                 return image;
         }
     }
@@ -69,17 +71,27 @@ std::shared_ptr<Image const> Image::named(std::string_view name)
     auto& cache = namedCache();
     {
         std::lock_guard guard(cache.lock);
-        if (auto it = cache.images.find(key); it != cache.images.end())
-            return it->second;
+        if (auto it = cache.images.find(key); it != cache.images.end()) {
+            if (auto image = it->second.lock())
+                return image;
+        }
     }
-    // Decode outside the lock so that two threads loading different pictures do not wait on each
+    // Read outside the lock so that two threads loading different pictures do not wait on each
     // other; a name loaded twice at the same moment keeps the first picture stored.
     auto image = load(name, deviceScale, device.idiom());
     if (!image)
         return nullptr;
     std::lock_guard guard(cache.lock);
-    auto [it, inserted] = cache.images.emplace(std::move(key), image);
-    return it->second;
+    auto& stored = cache.images[key];
+    if (auto first = stored.lock())
+        return first;
+    stored = image;
+    // Names whose pictures are gone are dropped now and then, so the map stays the size of what is shown.
+    if (cache.images.size() > 2 * cache.live + 64) {
+        std::erase_if(cache.images, [](auto const& entry) { return entry.second.expired(); });
+        cache.live = cache.images.size();
+    }
+    return image;
 }
 
 void Image::clearNamedCache()

@@ -19,7 +19,42 @@ std::shared_ptr<RenderTree const> RenderTree::build(View& root, core::TimePoint 
     RenderContext context { now };
     Rect bounds = root.bounds();
     tree->add(root, context, AffineTransform::makeTranslation(-bounds.origin.x, -bounds.origin.y), 1, 0);
+    tree->m_firstVisible = tree->findFirstVisible();
     return tree;
+}
+
+bool RenderTree::coversScreen(RenderNode const& node) const
+{
+    AffineTransform const& t = node.toScreen;
+    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0)
+        return false;
+    Rect b = node.bounds.standardized();
+    double const slack = 1e-6;
+    return t.a * b.minX() + t.tx <= slack && t.d * b.minY() + t.ty <= slack
+        && t.a * b.maxX() + t.tx >= m_size.width - slack && t.d * b.maxY() + t.ty >= m_size.height - slack;
+}
+
+std::size_t RenderTree::findFirstVisible() const
+{
+    for (std::size_t i = m_nodes.size(); i-- > 1;) {
+        RenderNode const& node = m_nodes[i];
+        Color const& fill = node.backgroundColor;
+        if (node.screenOpacity < 1 || fill.isPattern() || fill.alpha < 1 || node.cornerRadius > 0 || !coversScreen(node))
+            continue;
+        // Clipping ancestors must leave the whole screen showing too.
+        bool clipped = false;
+        int depth = node.depth;
+        for (std::size_t j = i; j-- > 0 && depth > 0;) {
+            if (m_nodes[j].depth >= depth)
+                continue;
+            depth = m_nodes[j].depth;
+            if (m_nodes[j].clipsToBounds && !coversScreen(m_nodes[j]))
+                clipped = true;
+        }
+        if (!clipped)
+            return i;
+    }
+    return 0;
 }
 
 void RenderTree::add(View const& view, RenderContext const& context, AffineTransform const& parentToScreen, double parentOpacity, int depth)

@@ -8,6 +8,8 @@
 // in points), its own and accumulated opacity, whether it clips its subtree to its bounds, its fill
 // (colour or pattern), and the content its view adds: a picture with its content mode, laid-out text,
 // or an activity indicator. Hidden views and views at opacity 0 are left out with their subtrees.
+// Views wholly covered by a later opaque full-screen fill stay in the tree (hit testing and dumps see
+// them) but are marked as not to be painted (firstVisibleNode()).
 
 #include "ui/Color.h"
 #include "ui/Geometry.h"
@@ -68,6 +70,10 @@ public:
     // The root's bounds size (the screen in points).
     Size size() const { return m_size; }
     core::TimePoint time() const { return m_time; }
+    // The first node that can show: the last one whose plain opaque fill covers the whole screen (no
+    // rotation, no rounding, at full opacity, clipped by nothing smaller), or 0. Every node before it
+    // is wholly covered, so renderers paint nothing of them (they still place their subtrees).
+    std::size_t firstVisibleNode() const { return m_firstVisible; }
     std::uint64_t generation() const { return m_generation; }
 
     // The part of a picture a node shows, and where: with `imageSize` the picture's size in points,
@@ -76,11 +82,14 @@ public:
 
 private:
     void add(View const& view, RenderContext const& context, AffineTransform const& parentToScreen, double parentOpacity, int depth);
+    std::size_t findFirstVisible() const;
+    bool coversScreen(RenderNode const& node) const;
 
     std::vector<RenderNode> m_nodes;
     Size m_size;
     core::TimePoint m_time;
     std::uint64_t m_generation = 0;
+    std::size_t m_firstVisible = 0;
 };
 
 // Keeps the last snapshot and builds a new one only when the model changed or something animates.

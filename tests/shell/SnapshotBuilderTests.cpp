@@ -13,8 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <gdk/gdk.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
 using namespace shell;
@@ -189,4 +194,53 @@ TEST(TextureCache, KeepsOneTexturePerPictureAndDropsThoseOfPicturesThatAreGone)
     cache.prune();
     EXPECT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache.texture(nullptr), nullptr);
+}
+
+TEST(TextureCache, MakesTexturesAtTheResolutionShownAndLetsUnusedOnesGo)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("zorbel-textures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto file = dir / "cup@2x.png";
+    auto source = ui::Image::filled(40, 20, 0xffff0000);
+    ASSERT_EQ(cairo_surface_write_to_png(source->cairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
+    auto cup = ui::Image::fromFileOnDemand(file); // 20 x 10 points at scale 2
+
+    TextureCache cache;
+    auto* full = cache.texture(cup);
+    EXPECT_EQ(gdk_texture_get_width(full), 40);
+    EXPECT_FALSE(cup->hasPixels()); // the texture holds them
+
+    cache.clear();
+    cache.setPixelsPerPoint(0.88); // a sixteenth above: 0.9375
+    auto* small = cache.texture(cup);
+    EXPECT_EQ(gdk_texture_get_width(small), 19);
+    EXPECT_EQ(gdk_texture_get_height(small), 10);
+    EXPECT_EQ(cache.texture(cup), small);
+    cache.setPixelsPerPoint(1.5); // a larger window: made again, finer
+    EXPECT_EQ(gdk_texture_get_width(cache.texture(cup)), 30);
+
+    // Drawn at 0 s, then not: kept for keepUnused(), then let go.
+    core::TimePoint start {};
+    cache.prune(start);
+    cache.prune(start + TextureCache::keepUnused());
+    EXPECT_EQ(cache.size(), 1u);
+    cache.prune(start + TextureCache::keepUnused() + std::chrono::seconds(1));
+    EXPECT_EQ(cache.size(), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SnapshotBuilder, PaintsNothingUnderAnOpaqueFullScreenView)
+{
+    auto root = ui::View::make({ 0, 0, 10, 10 });
+    auto below = ui::ImageView::make(ui::Image::filled(10, 10, 0xffff0000));
+    below->setFrame({ 0, 0, 10, 10 });
+    root->addSubview(below);
+    auto cover = ui::View::make({ 0, 0, 10, 10 });
+    cover->setBackgroundColor(ui::Color::rgba(0, 0, 1, 1));
+    root->addSubview(cover);
+    auto tree = ui::RenderTree::build(*root, {});
+    TextureCache textures;
+    auto picture = SoftwareRenderer::render(*tree, textures, 1);
+    EXPECT_EQ(picture->pixelAt(5, 5), 0xff0000ffu);
+    EXPECT_EQ(textures.size(), 0u); // the covered picture was never made a texture
 }

@@ -209,3 +209,63 @@ TEST(Image, TakesItsScaleFromTheFileName)
     EXPECT_EQ(twice->size(), (Size { 4, 3 }));
     std::filesystem::remove_all(dir);
 }
+
+TEST_F(NamedImage, PicturesAreDecodedOnDemandAndCanLetTheirPixelsGo)
+{
+    setScale(2);
+    auto cup = Image::named("cup");
+    ASSERT_TRUE(cup);
+    EXPECT_TRUE(cup->isOnDemand());
+    EXPECT_FALSE(cup->hasPixels()); // the size came from the file's header
+    EXPECT_EQ(cup->pixelWidth(), 8);
+    EXPECT_EQ(cup->pixelAt(7, 7), 0xff00ff00u);
+    EXPECT_TRUE(cup->hasPixels());
+    cup->discardPixels();
+    EXPECT_FALSE(cup->hasPixels());
+    EXPECT_EQ(cup->pixelAt(0, 0), 0xff00ff00u); // decoded again
+
+    // Decoded straight at another size, without keeping its own pixels.
+    cup->discardPixels();
+    cairo_surface_t* small = cup->surfaceAtPixelSize(2, 2);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(cairo_image_surface_get_width(small), 2);
+    EXPECT_FALSE(cup->hasPixels());
+    cairo_surface_destroy(small);
+
+    // Pictures made otherwise keep their pixels.
+    auto filled = Image::filled(2, 2, 0xff0000ff);
+    filled->discardPixels();
+    EXPECT_EQ(filled->pixelAt(1, 1), 0xff0000ffu);
+}
+
+TEST_F(NamedImage, TheCacheLetsGoOfPicturesNobodyHolds)
+{
+    setScale(2);
+    std::weak_ptr<Image const> first = Image::named("cup");
+    EXPECT_TRUE(first.expired());
+    auto held = Image::named("cup");
+    EXPECT_EQ(Image::named("cup"), held);
+}
+
+TEST_F(NamedImage, AFileThatBreaksAfterItsSizeWasReadShowsAsNothingOfThatSize)
+{
+    setScale(1);
+    writeFile(dir / "mug.png", pngBytes(4, 4, 1, 0, 0, 1));
+    auto mug = Image::named("mug");
+    ASSERT_TRUE(mug);
+    std::string bytes = pngBytes(4, 4, 1, 0, 0, 1);
+    writeFile(dir / "mug.png", bytes.substr(0, 40)); // the header, then nothing
+    std::vector<std::string> lines;
+    core::Log::setSystemToStandardError(false);
+    {
+        auto handle = core::Log::addSink([&](core::LogLevel level, std::string const& line) {
+            if (level == core::LogLevel::System)
+                lines.push_back(line);
+        });
+        EXPECT_EQ(mug->pixelAt(1, 1), 0u);
+        EXPECT_EQ(mug->pixelWidth(), 4);
+    }
+    core::Log::setSystemToStandardError(true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("mug.png is not used"), std::string::npos) << lines[0];
+}

@@ -199,3 +199,48 @@ TEST_F(Render, AFrameOfFiveHundredViewsWithFiftyAnimationsStaysCheap)
         v->layer().removeAllAnimations();
     views.clear();
 }
+
+TEST_F(Render, ViewsUnderAnOpaqueFullScreenFillAreNotPainted)
+{
+    struct Case {
+        char const* what;
+        std::function<void(View&)> style; // applied to the cover
+        bool covers;
+    } cases[] = {
+        { "opaque and full screen", [](View&) {}, true },
+        { "translucent fill", [](View& v) { v.setBackgroundColor(Color::rgba(0, 0, 1, 0.5)); }, false },
+        { "translucent view", [](View& v) { v.setAlpha(0.5); }, false },
+        { "one point short", [](View& v) { v.setFrame({ 0, 0, 10, 9 }); }, false },
+        { "larger than the screen", [](View& v) { v.setFrame({ -5, -5, 20, 20 }); }, true },
+        { "rounded", [](View& v) { v.layer().setCornerRadius(2); }, false },
+        { "turned", [](View& v) { v.setTransform(AffineTransform::makeRotation(0.1)); }, false },
+        { "clear fill", [](View& v) { v.setBackgroundColor(Color::clear()); }, false },
+    };
+    for (auto const& c : cases) {
+        root = View::make({ 0, 0, 10, 10 });
+        auto below = View::make({ 0, 0, 10, 5 });
+        below->setBackgroundColor(Color::rgba(1, 0, 0, 1));
+        root->addSubview(below);
+        auto holder = View::make({ 0, 0, 10, 10 });
+        root->addSubview(holder);
+        auto cover = View::make({ 0, 0, 10, 10 });
+        cover->setBackgroundColor(Color::rgba(0, 0, 1, 1));
+        holder->addSubview(cover);
+        auto above = View::make({ 2, 2, 2, 2 });
+        above->setBackgroundColor(Color::rgba(0, 1, 0, 1));
+        root->addSubview(above);
+        c.style(*cover);
+        auto tree = RenderTree::build(*root, clock->now());
+        EXPECT_EQ(tree->firstVisibleNode(), c.covers ? 3u : 0u) << c.what;
+    }
+
+    // A clipping ancestor smaller than the screen leaves what is beside it showing.
+    root = View::make({ 0, 0, 10, 10 });
+    auto clip = View::make({ 0, 0, 5, 10 });
+    clip->setClipsToBounds(true);
+    root->addSubview(clip);
+    auto cover = View::make({ 0, 0, 10, 10 });
+    cover->setBackgroundColor(Color::rgba(0, 0, 1, 1));
+    clip->addSubview(cover);
+    EXPECT_EQ(RenderTree::build(*root, clock->now())->firstVisibleNode(), 0u);
+}
