@@ -2,8 +2,8 @@
 // shell::Shell); without --screen the setting "Screen" picks the screen (tablet when it is absent).
 // --settings FILE: a property list of service settings that take the place of the same keys of the
 // app's and the user's settings for this run (./run points the app at the local stand-in with it).
-// With ZORBEL_STARTUP_TIME set, the time from the process's start to the first frame drawn with the
-// intro on screen goes to standard error.
+// With ZORBEL_STARTUP_TIME set, the time from the process's start until the first frame with the
+// intro on screen has been painted goes to standard error.
 
 #include "ZorbelLaunch.h"
 
@@ -58,26 +58,19 @@ double nowSinceBoot()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Prints the start-up time at the first frame after launch (the intro is then on screen).
-core::ScheduledCall reportStartupTimeAtFirstFrame(std::chrono::steady_clock::time_point mainEntered)
+// Prints the start-up time once the first frame of the launched app (the intro) has been painted.
+void reportStartupTime(std::chrono::steady_clock::time_point mainEntered, std::chrono::steady_clock::time_point launched)
 {
-    auto const launched = std::chrono::steady_clock::now();
-    // The loop may call a copy of the callback, so the flag lives outside it.
-    return core::RunLoop::main().onFrame([mainEntered, launched, reported = std::make_shared<bool>(false)] {
-        if (*reported)
-            return;
-        *reported = true;
-        auto const ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
-        auto const afterMain = ms(std::chrono::steady_clock::now() - mainEntered);
-        auto const launchAfterMain = ms(launched - mainEntered);
-        if (auto start = processStartSinceBoot()) {
-            double const total = (nowSinceBoot() - *start) * 1000;
-            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after the process started (main at %.0f ms, launch at %.0f ms)\n",
-                total, total - afterMain, total - afterMain + launchAfterMain);
-        } else {
-            std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after main (launch at %.0f ms)\n", afterMain, launchAfterMain);
-        }
-    });
+    auto const ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
+    auto const afterMain = ms(std::chrono::steady_clock::now() - mainEntered);
+    auto const launchAfterMain = ms(launched - mainEntered);
+    if (auto start = processStartSinceBoot()) {
+        double const total = (nowSinceBoot() - *start) * 1000;
+        std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after the process started (main at %.0f ms, launch at %.0f ms)\n",
+            total, total - afterMain, total - afterMain + launchAfterMain);
+    } else {
+        std::fprintf(stderr, "zorbel: intro's first frame %.0f ms after main (launch at %.0f ms)\n", afterMain, launchAfterMain);
+    }
 }
 
 // The screen the setting "Screen" names, else the shell's default; a name the shell does not know is
@@ -120,12 +113,12 @@ int main(int argc, char** argv)
     }
     KDAnalytics::load();
     bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
-    core::ScheduledCall firstFrame; // outlives the shell's run
-    shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv, optionsFromSettings()), [timing, mainEntered, &firstFrame] {
-        auto delegate = zorbel::launchApp();
-        if (timing && delegate)
-            firstFrame = reportStartupTimeAtFirstFrame(mainEntered);
-        return delegate;
+    auto launched = mainEntered;
+    shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv, optionsFromSettings()), [&launched] {
+        launched = std::chrono::steady_clock::now();
+        return zorbel::launchApp();
     });
+    if (timing)
+        shell.setFirstPaintHandler([mainEntered, &launched] { reportStartupTime(mainEntered, launched); });
     return shell.run();
 }

@@ -77,6 +77,10 @@ ScheduledCall RunLoop::onFrame(std::function<void()> call, int frameInterval)
 {
     auto id = nextId();
     m_frameCallbacks.emplace_back(id, FrameCallback { std::move(call), std::max(frameInterval, 1), m_frameCount });
+    if (m_frameCallbackAdded) {
+        auto added = m_frameCallbackAdded;
+        added();
+    }
     return ScheduledCall(this, id);
 }
 

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] ScheduledCall every(Duration interval, std::function<void()> call);
     // Runs `call` on every `frameInterval`-th frame (1: every frame), until cancelled.
     [[nodiscard]] ScheduledCall onFrame(std::function<void()> call, int frameInterval = 1);
+    // Called (on the main thread) each time a frame callback is added: a frame provider that rests
+    // while nothing moves wakes up. One at a time; null removes it.
+    void setFrameCallbackAdded(std::function<void()> added) { m_frameCallbackAdded = std::move(added); }
 
     // Fire-and-forget: runs `call` with the target after `delay`, skipped when the target is gone by
     // then. The loop holds the target weakly.
@@ -124,6 +127,7 @@ private:
     mutable std::mutex m_postLock;
     std::vector<std::function<void()>> m_posted;
     std::function<void()> m_wakeUp;
+    std::function<void()> m_frameCallbackAdded;
 };
 
 // A backend that runs a RunLoop.

@@ -35,6 +35,7 @@ struct AudioEngine::Slot {
     Mix_Chunk chunk {};
     std::shared_ptr<DecodedSound const> sound; // keeps the samples alive while the mixer reads them
     std::weak_ptr<AudioPlayer> player; // cleared when the player stops or goes away
+    bool heldBySuspension = false; // paused by setSuspended(), resumed when it ends
 };
 
 AudioEngine& AudioEngine::shared()
@@ -196,6 +197,12 @@ int AudioEngine::startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<D
         *m_slots[std::size_t(channel)] = Slot {};
         return -1;
     }
+    if (m_suspended) {
+        // Started in the background: it sounds when the app comes back.
+        Mix_Pause(channel);
+        std::lock_guard lock(m_slotLock);
+        m_slots[std::size_t(channel)]->heldBySuspension = true;
+    }
     return channel;
 }
 
@@ -209,14 +216,53 @@ bool AudioEngine::holds(int channel, std::uint64_t ticket) const
 // it when the mixer is called just after.
 void AudioEngine::pauseChannel(PlayerKey, int channel, std::uint64_t ticket)
 {
-    if (holds(channel, ticket))
-        Mix_Pause(channel);
+    if (!holds(channel, ticket))
+        return;
+    Mix_Pause(channel);
+    std::lock_guard lock(m_slotLock);
+    m_slots[std::size_t(channel)]->heldBySuspension = false; // its player's pause outlasts the suspension
 }
 
 void AudioEngine::resumeChannel(PlayerKey, int channel, std::uint64_t ticket)
 {
-    if (holds(channel, ticket))
-        Mix_Resume(channel);
+    if (!holds(channel, ticket))
+        return;
+    if (m_suspended) {
+        std::lock_guard lock(m_slotLock);
+        m_slots[std::size_t(channel)]->heldBySuspension = true;
+        return;
+    }
+    Mix_Resume(channel);
+}
+
+void AudioEngine::setSuspended(bool suspended)
+{
+    if (m_suspended == suspended)
+        return;
+    m_suspended = suspended;
+    if (!m_open)
+        return;
+    // The mixer is called outside the slot lock (it reports finished channels under its own). Only
+    // the main thread hands channels out, so the list stays true in between.
+    std::vector<int> channels;
+    {
+        std::lock_guard lock(m_slotLock);
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (suspended ? m_slots[i]->ticket != 0 : m_slots[i]->heldBySuspension)
+                channels.push_back(int(i));
+        }
+    }
+    for (int channel : channels) {
+        if (!suspended) {
+            Mix_Resume(channel);
+        } else if (!Mix_Paused(channel)) {
+            Mix_Pause(channel);
+        } else {
+            continue; // its player paused it: it stays paused
+        }
+        std::lock_guard lock(m_slotLock);
+        m_slots[std::size_t(channel)]->heldBySuspension = suspended;
+    }
 }
 
 void AudioEngine::setChannelVolume(PlayerKey, int channel, std::uint64_t ticket, float volume)

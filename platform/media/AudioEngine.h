@@ -57,6 +57,13 @@ public:
     // Closes the output (at exit, and in tests). Players sounding on it finish unsuccessfully.
     void close();
 
+    // The app went to the background (true) or came back (false): every sounding channel pauses, and
+    // resumes on the way back, without its player hearing of it (a player's own pause or resume in
+    // between still counts: a paused one stays paused, a resumed or new one sounds on the way back).
+    // Device mode only; main thread.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return m_suspended; }
+
     // Every player's events; replaces the previous listener (an empty one removes it).
     void setListener(Listener listener);
 
@@ -102,6 +109,8 @@ private:
     std::atomic<core::RunLoop*> m_loop;
     std::atomic<int> m_players { 0 };
     std::atomic<std::uint64_t> m_lastTicket { 0 };
+
+    bool m_suspended = false; // main thread
 
     mutable std::mutex m_openLock; // guards opening and closing
     bool m_openAttempted = false;

@@ -2,12 +2,15 @@
 
 #include "shell/SnapshotBuilder.h"
 
+#include "ui/RenderGeneration.h"
 #include "ui/Window.h"
 
 #include "core/Device.h"
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
+
+#include <algorithm>
 
 // The canvas widget: a plain GtkWidget whose snapshot is the Canvas's drawing.
 struct ZorbelCanvasWidget {
@@ -46,8 +49,12 @@ namespace {
 
 gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data)
 {
-    static_cast<Canvas*>(data)->tick();
-    return G_SOURCE_CONTINUE;
+    return static_cast<Canvas*>(data)->tick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void onAfterPaint(GdkFrameClock*, gpointer data)
+{
+    static_cast<Canvas*>(data)->didPaint();
 }
 
 gboolean onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
@@ -63,7 +70,10 @@ Canvas::Canvas()
     m_widget = GTK_WIDGET(g_object_new(zorbel_canvas_widget_get_type(), nullptr));
     g_object_ref_sink(m_widget);
     reinterpret_cast<ZorbelCanvasWidget*>(m_widget)->owner = this;
-    m_tickId = gtk_widget_add_tick_callback(m_widget, onTick, this, nullptr);
+    // Model changes and new frame callbacks wake the frame clock.
+    ui::setVisualChangeListener([this] { requestFrames(); });
+    core::RunLoop::main().setFrameCallbackAdded([this] { requestFrames(); });
+    requestFrames();
     GtkEventController* legacy = gtk_event_controller_legacy_new();
     g_signal_connect(legacy, "event", G_CALLBACK(onEvent), this);
     gtk_widget_add_controller(m_widget, legacy);
@@ -71,7 +81,12 @@ Canvas::Canvas()
 
 Canvas::~Canvas()
 {
-    gtk_widget_remove_tick_callback(m_widget, m_tickId);
+    ui::setVisualChangeListener(nullptr);
+    core::RunLoop::main().setFrameCallbackAdded(nullptr);
+    if (m_tickId)
+        gtk_widget_remove_tick_callback(m_widget, m_tickId);
+    if (m_afterPaintId)
+        g_signal_handler_disconnect(m_paintClock, m_afterPaintId);
     reinterpret_cast<ZorbelCanvasWidget*>(m_widget)->owner = nullptr;
     g_signal_handlers_disconnect_by_data(m_widget, this);
     // The legacy controller's handler points at this canvas too.
@@ -91,7 +106,14 @@ Letterbox Canvas::letterbox() const
     return Letterbox::fit({ screen.width, screen.height }, gtk_widget_get_width(m_widget), gtk_widget_get_height(m_widget));
 }
 
-void Canvas::tick()
+void Canvas::requestFrames(int count)
+{
+    m_framesWanted = std::max(m_framesWanted, count);
+    if (!m_tickId)
+        m_tickId = gtk_widget_add_tick_callback(m_widget, onTick, this, nullptr);
+}
+
+bool Canvas::tick()
 {
     ++m_ticks;
     m_input.setLetterbox(letterbox());
@@ -99,22 +121,52 @@ void Canvas::tick()
     auto& loop = core::RunLoop::main();
     loop.runFrame();
     auto window = ui::Window::keyWindow();
-    if (!window) {
-        if (m_tree) {
-            m_tree = nullptr;
-            gtk_widget_queue_draw(m_widget);
-        }
-        return;
-    }
-    auto tree = m_trees.update(*window, loop.now());
-    if (tree != m_tree) {
-        m_tree = tree;
+    std::shared_ptr<ui::RenderTree const> tree = window ? m_trees.update(*window, loop.now()) : nullptr;
+    bool const changed = tree != m_tree;
+    if (changed) {
+        m_tree = std::move(tree);
         gtk_widget_queue_draw(m_widget);
     }
+    if (m_afterTick) {
+        auto afterTick = m_afterTick;
+        afterTick();
+    }
+    if (m_framesWanted > 0)
+        --m_framesWanted;
+    bool const busy = changed || loop.hasFrameCallbacks() || m_input.hasPending();
+    if (busy || m_framesWanted > 0)
+        return true;
+    // Still: the frame clock rests until something wakes it.
+    m_tickId = 0;
+    return false;
+}
+
+void Canvas::afterFirstPaint(std::function<void()> call)
+{
+    if (m_painted) {
+        call();
+        return;
+    }
+    m_afterFirstPaint.push_back(std::move(call));
+}
+
+void Canvas::didPaint()
+{
+    if (m_afterPaintId) {
+        g_signal_handler_disconnect(m_paintClock, m_afterPaintId);
+        m_afterPaintId = 0;
+        m_paintClock = nullptr;
+    }
+    m_painted = true;
+    auto calls = std::move(m_afterFirstPaint);
+    m_afterFirstPaint.clear();
+    for (auto& call : calls)
+        call();
 }
 
 void Canvas::pointer(PointerAction action, double x, double y)
 {
+    requestFrames();
     m_input.setLetterbox(letterbox());
     switch (action) {
     case PointerAction::Press:
@@ -145,12 +197,15 @@ bool Canvas::handleEvent(GdkEvent* event)
     if (!gtk_widget_translate_coordinates(GTK_WIDGET(native), m_widget, x - surfaceX, y - surfaceY, &wx, &wy))
         return false;
     m_input.setLetterbox(letterbox());
+    if (type != GDK_BUTTON_PRESS)
+        requestFrames(); // fingers reach the window on the next tick
     switch (type) {
     case GDK_BUTTON_PRESS:
         if (gdk_event_get_pointer_emulated(event) || gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
             return false;
         gtk_widget_grab_focus(m_widget);
         m_input.pointerPressed(wx, wy);
+        requestFrames();
         return true;
     case GDK_MOTION_NOTIFY:
         if (gdk_event_get_pointer_emulated(event))
@@ -191,6 +246,13 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
     gtk_snapshot_append_color(snapshot, &black, &all);
     if (!m_tree)
         return;
+    if (!m_painted && !m_afterPaintId) {
+        // The first frame with a tree: it is painted once this snapshot has been drawn.
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(m_widget)) {
+            m_paintClock = clock;
+            m_afterPaintId = g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this);
+        }
+    }
     m_textures.setPixelsPerPoint(Letterbox::fit(m_tree->size(), width, height).scale * gtk_widget_get_scale_factor(m_widget));
     SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height);
     m_textures.prune(core::RunLoop::main().now());

@@ -5,6 +5,12 @@
 // render tree (rebuilt only when the model changed or something animates) and redraws when the tree
 // is a new one. Drawing goes through SnapshotBuilder, scaled into the letterbox with black bars.
 //
+// The canvas ticks only while something moves: while the run loop has frame callbacks (animations,
+// display callbacks, a playing movie's placement), while fingers wait for their frame, and for one
+// frame after the tree changed. Otherwise it lets the frame clock rest until a visible model change,
+// a new frame callback, input or requestFrames() wakes it. While the canvas lives it is the one that
+// hears of model changes and new frame callbacks.
+//
 // Input: pointer and touch-screen events of the widget (a legacy event controller, so that every
 // touch sequence is seen) go through handleEvent(); the same mapping can be driven directly with
 // widget coordinates (pointer()/touch(), used by tests). The canvas owns its GtkWidget (a reference is
@@ -18,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkEvent GdkEvent;
@@ -42,7 +49,18 @@ public:
     std::uint64_t framesTicked() const { return m_ticks; }
 
     // One frame: deliver held touches, run the loop's frame, take the tree, redraw when it changed.
-    void tick();
+    // Answers whether the canvas goes on ticking.
+    bool tick();
+    // Ticks for at least `count` more frames (and wakes the frame clock).
+    void requestFrames(int count = 1);
+    bool isTicking() const { return m_tickId != 0; }
+    // Called after each tick (the window keeps its own state in step).
+    void setAfterTick(std::function<void()> afterTick) { m_afterTick = std::move(afterTick); }
+
+    // Whether a frame with a tree has been painted.
+    bool hasPainted() const { return m_painted; }
+    // Runs `call` once, after the first frame with a tree has been painted (at once when it has been).
+    void afterFirstPaint(std::function<void()> call);
 
     // Input in widget coordinates (button 1 of the mouse).
     void pointer(PointerAction action, double widgetX, double widgetY);
@@ -53,6 +71,8 @@ public:
 
     // Called by the widget's snapshot function.
     void snapshot(GdkSnapshot* snapshot, double width, double height);
+    // Called by the frame clock after a frame was painted.
+    void didPaint();
 
 private:
     void deliver(std::vector<Finger> const& fingers);
@@ -64,6 +84,12 @@ private:
     TextureCache m_textures;
     std::uint64_t m_ticks = 0;
     unsigned m_tickId = 0;
+    int m_framesWanted = 0;
+    std::function<void()> m_afterTick;
+    bool m_painted = false;
+    unsigned long m_afterPaintId = 0;
+    void* m_paintClock = nullptr; // the frame clock m_afterPaintId is connected to
+    std::vector<std::function<void()>> m_afterFirstPaint;
 };
 
 } // namespace shell

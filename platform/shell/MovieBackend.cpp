@@ -58,11 +58,7 @@ MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& fil
     , m_file(file.string())
     , m_ended(std::move(ended))
 {
-    m_stream = gtk_media_file_new_for_filename(m_file.c_str());
-    for (char const* signal : { "notify::prepared", "notify::ended", "notify::error" })
-        g_signal_connect(m_stream, signal, G_CALLBACK(onStreamNotify), this);
-
-    m_picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(m_stream));
+    m_picture = gtk_picture_new();
     g_object_ref_sink(m_picture);
     gtk_picture_set_content_fit(GTK_PICTURE(m_picture), GTK_CONTENT_FIT_CONTAIN);
     gtk_picture_set_can_shrink(GTK_PICTURE(m_picture), TRUE);
@@ -73,9 +69,31 @@ MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& fil
 
     m_frame = core::RunLoop::main().onFrame([this] { place(); });
     liveBackends().push_back(this);
+    // Opening the file starts the media framework, which takes a good part of a second: a window that
+    // has not shown its first frame yet shows it first.
+    if (m_window && !m_window->canvas().hasPainted()) {
+        m_window->canvas().afterFirstPaint([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (!alive.expired())
+                openStream();
+        });
+    } else {
+        openStream();
+    }
+}
+
+void MovieBackend::openStream()
+{
+    if (m_stream)
+        return;
+    m_stream = gtk_media_file_new_for_filename(m_file.c_str());
+    for (char const* signal : { "notify::prepared", "notify::ended", "notify::error" })
+        g_signal_connect(m_stream, signal, G_CALLBACK(onStreamNotify), this);
+    gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
     // The error may be known at once (no media support at all).
     if (gtk_media_stream_get_error(m_stream))
         streamChanged("error");
+    else if (m_playing)
+        play();
 }
 
 MovieBackend::~MovieBackend()
@@ -83,17 +101,22 @@ MovieBackend::~MovieBackend()
     auto& live = liveBackends();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     m_frame.cancel();
-    g_signal_handlers_disconnect_by_data(m_stream, this);
-    gtk_media_stream_pause(m_stream);
+    if (m_stream) {
+        g_signal_handlers_disconnect_by_data(m_stream, this);
+        gtk_media_stream_pause(m_stream);
+    }
     takeOffWindow();
     gtk_picture_set_paintable(GTK_PICTURE(m_picture), nullptr);
     g_object_unref(m_picture);
-    g_object_unref(m_stream);
+    if (m_stream)
+        g_object_unref(m_stream);
 }
 
 void MovieBackend::play()
 {
     m_playing = true;
+    if (!m_stream)
+        return; // it starts once the file is open
     if (gtk_media_stream_get_ended(m_stream))
         gtk_media_stream_seek(m_stream, 0); // a new play-through starts from the beginning
     // Before the file is loaded the stream ignores play(); "prepared" starts it then.
@@ -105,7 +128,8 @@ void MovieBackend::pause()
 {
     m_playing = false;
     ++m_playThrough;
-    gtk_media_stream_pause(m_stream);
+    if (m_stream)
+        gtk_media_stream_pause(m_stream);
 }
 
 void MovieBackend::seek(core::Duration time)
@@ -133,7 +157,7 @@ void MovieBackend::setVideoGravity(media::VideoGravity gravity)
 
 std::optional<core::Duration> MovieBackend::duration() const
 {
-    if (!gtk_media_stream_is_prepared(m_stream))
+    if (!m_stream || !gtk_media_stream_is_prepared(m_stream))
         return std::nullopt;
     gint64 const microseconds = gtk_media_stream_get_duration(m_stream);
     if (microseconds <= 0)
@@ -217,7 +241,8 @@ void MovieBackend::windowWillClose()
     // Nothing shows any more, so nothing sounds either.
     m_playing = false;
     ++m_playThrough;
-    gtk_media_stream_pause(m_stream);
+    if (m_stream)
+        gtk_media_stream_pause(m_stream);
 }
 
 } // namespace shell

@@ -10,7 +10,9 @@
 // no pointer or touch input (can-target off): clicks and touches reach the canvas below, where the
 // view tree routes them as usual.
 //
-// Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
+// The file is opened (and with it the media framework started) only after the window has painted its
+// first frame, so that a movie made at launch does not hold up the first picture; until then the
+// stream is null and play() waits. Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
 // through `ended` on a later turn of the main run loop, and only when no pause() came in between. A file that cannot be played (missing, not a movie, no decoder) shows nothing and never
 // ends; a debug log line says why. duration() is the stream's once it is loaded. A seek() before the
 // file is loaded waits for it ("prepared") and is made before the movie starts.
@@ -59,7 +61,8 @@ public:
     void showIn(std::weak_ptr<media::MoviePlayerView> view) override;
     void setVideoGravity(media::VideoGravity gravity) override;
 
-    // For tests: the picture widget, the stream it shows, and whether the widget shows now.
+    // For tests: the picture widget, the stream it shows (null until the file is opened), and whether
+    // the widget shows now.
     GtkWidget* widget() const { return m_picture; }
     GtkMediaStream* stream() const { return m_stream; }
     bool isWidgetShown() const;
@@ -70,6 +73,7 @@ public:
     void streamChanged(char const* property);
 
 private:
+    void openStream();
     void takeOffWindow();
     // The window is going away (uninstall): the widget leaves it and the movie falls silent.
     void windowWillClose();

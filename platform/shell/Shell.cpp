@@ -118,6 +118,8 @@ void Shell::activate(GtkApplication* application)
     m_delegate = m_launch ? m_launch() : nullptr;
     if (!m_delegate || !ui::Application::shared().launch(m_delegate))
         core::Log::system("The app did not launch");
+    if (m_firstPaint)
+        m_window->canvas().afterFirstPaint(m_firstPaint);
     if (m_options.fullscreen)
         m_window->toggleFullscreen();
     m_window->setTiltControlVisible(m_options.showTiltControl && !m_window->hasAccelerometer());

@@ -62,6 +62,8 @@ public:
     int run();
 
     ShellWindow* window() const { return m_window.get(); }
+    // Called once, after the window has painted its first frame of the launched app.
+    void setFirstPaintHandler(std::function<void()> handler) { m_firstPaint = std::move(handler); }
 
 private:
     void activate(GtkApplication* application);
@@ -70,6 +72,7 @@ private:
     Launch m_launch;
     std::unique_ptr<ShellWindow> m_window;
     std::shared_ptr<ui::ApplicationDelegate> m_delegate;
+    std::function<void()> m_firstPaint;
 };
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/ShellWindow.h"
 
+#include "media/AudioEngine.h"
+
 #include "ui/Accelerometer.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
@@ -67,12 +69,6 @@ void onActiveChanged(GObject* window, GParamSpec*, gpointer data)
         static_cast<ShellWindow*>(data)->releaseHeldKeys();
 }
 
-gboolean onWindowTick(GtkWidget*, GdkFrameClock*, gpointer data)
-{
-    static_cast<ShellWindow*>(data)->updateIdleInhibit();
-    return G_SOURCE_CONTINUE;
-}
-
 std::optional<Arrow> arrowOf(unsigned keyval)
 {
     switch (keyval) {
@@ -102,9 +98,12 @@ ShellWindow::ShellWindow(GtkApplication* application)
           [this] {
               m_canvas->cancelTouches();
               ui::Application::shared().enterBackground();
+              // As the phone suspends an app in the background: its sound stops until it is back.
+              media::AudioEngine::shared().setSuspended(true);
               updateIdleInhibit();
           },
           [this] {
+              media::AudioEngine::shared().setSuspended(false);
               ui::Application::shared().enterForeground();
               updateIdleInhibit();
           })
@@ -135,7 +134,11 @@ ShellWindow::ShellWindow(GtkApplication* application)
     g_signal_connect(m_window, "map", G_CALLBACK(onMap), this);
     g_signal_connect(m_window, "unmap", G_CALLBACK(onUnmap), this);
     g_signal_connect(m_window, "notify::is-active", G_CALLBACK(onActiveChanged), this);
-    m_tickId = gtk_widget_add_tick_callback(m_window, onWindowTick, this, nullptr);
+    // The upper canvas and the idle inhibition follow the canvas's frames; no clock of their own.
+    m_canvas->setAfterTick([this] {
+        m_upperCanvas->update();
+        updateIdleInhibit();
+    });
 
     if (m_accelerometer) {
         m_accelerometerPoll = core::RunLoop::main().every(core::seconds(1.0 / 30), [this] {
@@ -150,7 +153,7 @@ ShellWindow::~ShellWindow()
     m_accelerometerPoll.cancel();
     if (m_inhibitCookie && m_application)
         gtk_application_uninhibit(m_application, m_inhibitCookie);
-    gtk_widget_remove_tick_callback(m_window, m_tickId);
+    m_canvas->setAfterTick(nullptr);
     if (GtkNative* native = GTK_NATIVE(m_window); gtk_widget_get_realized(m_window)) {
         if (GdkSurface* surface = gtk_native_get_surface(native))
             g_signal_handlers_disconnect_by_data(surface, this);

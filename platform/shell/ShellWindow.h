@@ -69,7 +69,7 @@ public:
     void setMinimized(bool minimized) { m_lifecycle.setMinimized(minimized); }
     void setMapped(bool mapped) { m_lifecycle.setMapped(mapped); }
 
-    // Called on each frame of the window: keeps the idle inhibition in step with the app.
+    // Called after each of the canvas's ticks: keeps the idle inhibition in step with the app.
     void updateIdleInhibit();
 
 private:
@@ -90,7 +90,6 @@ private:
     std::optional<IioAccelerometer> m_accelerometer;
     core::ScheduledCall m_accelerometerPoll;
     unsigned m_inhibitCookie = 0;
-    unsigned m_tickId = 0;
     bool m_fullscreen = false;
 };
 

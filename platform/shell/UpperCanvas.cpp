@@ -50,12 +50,6 @@ namespace shell {
 
 namespace {
 
-gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data)
-{
-    static_cast<UpperCanvas*>(data)->update();
-    return G_SOURCE_CONTINUE;
-}
-
 gboolean onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
 {
     return static_cast<Canvas*>(data)->handleEvent(event);
@@ -69,7 +63,6 @@ UpperCanvas::UpperCanvas(Canvas& canvas)
     m_widget = GTK_WIDGET(g_object_new(zorbel_upper_canvas_widget_get_type(), nullptr));
     g_object_ref_sink(m_widget);
     reinterpret_cast<ZorbelUpperCanvasWidget*>(m_widget)->owner = this;
-    m_tickId = gtk_widget_add_tick_callback(m_widget, onTick, this, nullptr);
     // Positions are read against the canvas widget, which has the same place in the window.
     GtkEventController* legacy = gtk_event_controller_legacy_new();
     g_signal_connect(legacy, "event", G_CALLBACK(onEvent), &m_canvas);
@@ -78,7 +71,6 @@ UpperCanvas::UpperCanvas(Canvas& canvas)
 
 UpperCanvas::~UpperCanvas()
 {
-    gtk_widget_remove_tick_callback(m_widget, m_tickId);
     reinterpret_cast<ZorbelUpperCanvasWidget*>(m_widget)->owner = nullptr;
     GListModel* controllers = gtk_widget_observe_controllers(m_widget);
     for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {

@@ -33,7 +33,8 @@ public:
 
     // The views that native widgets cover now (by view id).
     void setCoveredViews(std::vector<std::uint64_t> viewIds);
-    // Takes the canvas's latest tree (each frame); redraws when what it shows changed.
+    // Takes the canvas's latest tree (after each of the canvas's ticks); redraws when what it shows
+    // changed.
     void update();
 
     // The index of the first node drawn here (the nodes' count when none is).
@@ -47,7 +48,6 @@ public:
 private:
     Canvas& m_canvas;
     GtkWidget* m_widget = nullptr;
-    unsigned m_tickId = 0;
     std::vector<std::uint64_t> m_covered;
     std::shared_ptr<ui::RenderTree const> m_tree;
     std::size_t m_firstNode = 0;

@@ -4,6 +4,8 @@
 #include "ui/RenderGeneration.h"
 #include "ui/RenderTree.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 
 namespace ui {
@@ -142,7 +144,30 @@ Size Button::sizeThatFits(Size size) const
 void Button::fillRenderNode(RenderNode& node, RenderContext const&) const
 {
     node.image = currentImage();
+    if (m_highlighted && m_enabled && !m_images[int(ControlState::Highlighted)] && node.image)
+        node.image = darkened(node.image);
     node.contentMode = ContentMode::Center;
+}
+
+std::shared_ptr<Image const> Button::darkened(std::shared_ptr<Image const> const& image) const
+{
+    if (m_darkened && m_darkenedSource.lock() == image)
+        return m_darkened;
+    int const width = image->pixelWidth();
+    int const height = image->pixelHeight();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_surface(cr, image->cairoSurface(), 0, 0);
+    cairo_paint(cr);
+    // Black over the picture's own pixels only: transparent parts stay transparent.
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    m_darkened = Image::adoptSurface(surface, image->scale());
+    m_darkenedSource = image;
+    return m_darkened ? m_darkened : image;
 }
 
 } // namespace ui

@@ -2,7 +2,8 @@
 // ui::Button: a custom button - a picture per state, or nothing at all (an invisible touch area) -
 // with actions for its touch events. It handles its own touches (they do not go on to the superview):
 // a touch going down highlights it, moving out of the bounds un-highlights it and moving back in
-// highlights it again, lifting inside fires the touch-up-inside actions. A disabled button ignores
+// highlights it again, lifting inside fires the touch-up-inside actions. A highlighted button without
+// a picture of its own for that state shows its picture darkened, so a finger on it is seen. A disabled button ignores
 // touches. Actions run with the button kept alive, in the order they were added; adding or removing
 // actions from inside an action is safe. Main thread only.
 
@@ -29,7 +30,8 @@ public:
     // The picture for a state; states without one show the normal picture.
     void setImage(std::shared_ptr<Image const> image, ControlState state = ControlState::Normal);
     std::shared_ptr<Image const> image(ControlState state) const;
-    // The picture on screen now.
+    // The picture of the current state (what currentImage() falls back to is drawn darkened while
+    // highlighted).
     std::shared_ptr<Image const> currentImage() const;
 
     bool isEnabled() const { return m_enabled; }
@@ -56,6 +58,8 @@ public:
 
 private:
     bool isInside(TouchSet const& touches) const;
+    // `image` darkened, made once per picture.
+    std::shared_ptr<Image const> darkened(std::shared_ptr<Image const> const& image) const;
 
     struct Registration {
         std::uint64_t id;
@@ -69,6 +73,8 @@ private:
     bool m_highlighted = false;
     bool m_selected = false;
     bool m_tracking = false;
+    mutable std::weak_ptr<Image const> m_darkenedSource;
+    mutable std::shared_ptr<Image const> m_darkened;
 };
 
 } // namespace ui

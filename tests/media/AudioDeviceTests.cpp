@@ -242,3 +242,26 @@ TEST(SilentAudioPlayer, WithoutAnyDeviceStillCompletesOnTheLoopsClock)
 }
 
 } // namespace
+
+TEST_F(DeviceAudioPlayer, TheBackgroundHoldsEverySoundUntilTheAppIsBack)
+{
+    auto tone = media::testing::makeTone(media::testing::cafFormat, 22050 * 3 / 10, 22050);
+    auto sounding = player(tone, "sounding.caf");
+    auto pausedByItsOwner = player(tone, "paused.caf");
+    ASSERT_TRUE(sounding && pausedByItsOwner);
+    sounding->play();
+    pausedByItsOwner->play();
+    AudioEngine::shared().setSuspended(true);
+    pausedByItsOwner->pause();
+    runFor(0.6);
+    EXPECT_TRUE(endings->list.empty()); // neither played on in the background
+    EXPECT_TRUE(sounding->isPlaying()); // and its player never heard of it
+    auto const back = Clock::now();
+    AudioEngine::shared().setSuspended(false);
+    ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
+    EXPECT_EQ(endings->list[0].name, "sounding.caf");
+    EXPECT_LE(secondsBetween(back, endings->list[0].at), 0.3 + 0.4);
+    runFor(0.5);
+    EXPECT_EQ(endings->list.size(), 1u); // the one its owner paused stays paused
+    EXPECT_FALSE(pausedByItsOwner->isPlaying());
+}

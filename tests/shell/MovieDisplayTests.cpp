@@ -93,6 +93,7 @@ protected:
         shell = std::make_unique<ShellWindow>(nullptr);
         gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600); // letterboxed: bars above and below
         shell->present();
+        shell->canvas().requestFrames(4); // the canvas rests once nothing moves
         ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
         MovieBackend::install(*shell);
         auto bundle = core::Bundle::main();
@@ -124,6 +125,7 @@ protected:
     void frames(int count = 3)
     {
         auto until = shell->canvas().framesTicked() + std::uint64_t(count);
+        shell->canvas().requestFrames(count);
         ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() >= until; }));
     }
 

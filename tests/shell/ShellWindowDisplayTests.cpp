@@ -93,6 +93,7 @@ protected:
         shell = std::make_unique<ShellWindow>(nullptr);
         gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600); // letterboxed: bars above and below
         shell->present();
+        shell->canvas().requestFrames(4); // the canvas rests once nothing moves
         ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
     }
     void TearDown() override
@@ -118,6 +119,7 @@ TEST_F(ShellWindowDisplay, OpensAndShowsTheTreeLetterboxedWithTheFrameClockDrivi
     EXPECT_NEAR(box.scale, 384.0 / 768, 1e-9);
     EXPECT_NEAR(box.offsetY, (600 - 512) / 2.0, 1e-9);
     auto framesBefore = core::RunLoop::main().frameCount();
+    canvas.requestFrames(3);
     ASSERT_TRUE(spinUntil([&] { return core::RunLoop::main().frameCount() > framesBefore + 2; }));
 
     GdkTexture* texture = renderCanvas(canvas);
@@ -174,4 +176,32 @@ TEST_F(ShellWindowDisplay, NativeWidgetsSitOverTheCanvasAtTheirScreenFrame)
     EXPECT_EQ(*shell->nativeWidgetAllocation(label), box.screenRectInWidget());
     shell->removeNativeWidget(label);
     EXPECT_FALSE(shell->nativeWidgetAllocation(label));
+}
+
+TEST_F(ShellWindowDisplay, TheFrameClockRestsWhileNothingMovesAndWakesForChangesAndFrameCallbacks)
+{
+    Canvas& canvas = shell->canvas();
+    EXPECT_TRUE(canvas.hasPainted());
+    bool painted = false;
+    canvas.afterFirstPaint([&] { painted = true; }); // painted already: at once
+    EXPECT_TRUE(painted);
+
+    ASSERT_TRUE(spinUntil([&] { return !canvas.isTicking(); }));
+    auto const resting = canvas.framesTicked();
+    spinUntil([] { return false; }); // two seconds of a still screen
+    EXPECT_EQ(canvas.framesTicked(), resting);
+
+    // A model change wakes it, and the change is drawn.
+    box->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    EXPECT_TRUE(canvas.isTicking());
+    auto const tree = canvas.tree();
+    ASSERT_TRUE(spinUntil([&] { return canvas.tree() != tree && !canvas.isTicking(); }));
+
+    // A frame callback keeps it ticking for as long as it is there.
+    int calls = 0;
+    auto callback = core::RunLoop::main().onFrame([&] { ++calls; });
+    ASSERT_TRUE(spinUntil([&] { return calls >= 10; }));
+    EXPECT_TRUE(canvas.isTicking());
+    callback.cancel();
+    ASSERT_TRUE(spinUntil([&] { return !canvas.isTicking(); }));
 }

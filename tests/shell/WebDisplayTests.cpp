@@ -57,6 +57,7 @@ protected:
         shell = std::make_unique<ShellWindow>(nullptr);
         gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600);
         shell->present();
+        shell->canvas().requestFrames(4); // the canvas rests once nothing moves
         ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
         WebWidgetHost::install(*shell);
     }

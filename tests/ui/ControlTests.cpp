@@ -6,6 +6,7 @@
 #include "ui/ImageView.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/RenderTree.h"
 
 using namespace ui;
 using core::seconds;
@@ -95,6 +96,38 @@ TEST_F(Controls, ButtonShowsThePictureOfItsState)
     EXPECT_EQ(button->bounds().size, (Size { 2, 2 }));
     auto invisible = Button::make({ 0, 0, 90, 90 });
     EXPECT_FALSE(invisible->currentImage());
+}
+
+TEST_F(Controls, AButtonWithoutAHighlightedPictureShowsItsOwnDarkenedWhilePressed)
+{
+    auto normal = Image::filled(4, 4, 0xffc08040, 2);
+    auto button = Button::make({ 0, 0, 2, 2 });
+    button->setImage(normal);
+    auto shown = [&] {
+        RenderNode node;
+        button->fillRenderNode(node, { clock->now() });
+        return node.image;
+    };
+    EXPECT_EQ(shown(), normal);
+    button->setHighlighted(true);
+    auto pressed = shown();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(pressed->scale(), 2);
+    std::uint32_t p = pressed->pixelAt(1, 1);
+    EXPECT_EQ(p >> 24, 0xffu); // as opaque as before, every colour darker
+    EXPECT_LT((p >> 16) & 0xff, 0xc0u);
+    EXPECT_LT((p >> 8) & 0xff, 0x80u);
+    EXPECT_LT(p & 0xff, 0x40u);
+    EXPECT_EQ(shown(), pressed); // made once
+    EXPECT_EQ(button->currentImage(), normal);
+    button->setHighlighted(false);
+    EXPECT_EQ(shown(), normal);
+
+    // A picture of its own for the pressed state shows as it is.
+    auto lit = Image::filled(4, 4, 0xffffffff, 2);
+    button->setImage(lit, ControlState::Highlighted);
+    button->setHighlighted(true);
+    EXPECT_EQ(shown(), lit);
 }
 
 TEST_F(Controls, UnhandledTouchesGoToTheSuperview)
