@@ -42,7 +42,6 @@ WebWidgetHost* WebWidgetHost::installedHost()
 WebWidgetHost::WebWidgetHost(ShellWindow& window)
     : m_window(window)
 {
-    m_frame = core::RunLoop::main().onFrame([this] { place(); });
 }
 
 WebWidgetHost::~WebWidgetHost()
@@ -60,6 +59,9 @@ void WebWidgetHost::show(GtkWidget* widget, std::weak_ptr<ui::View> view)
     m_widgets[widget] = std::move(view);
     gtk_widget_set_visible(widget, FALSE);
     m_window.addNativeWidget(widget, {});
+    // Placed every frame while a page shows; without one the frame clock may rest.
+    if (!m_frame.isScheduled())
+        m_frame = core::RunLoop::main().onFrame([this] { place(); });
     place();
 }
 
@@ -68,6 +70,8 @@ void WebWidgetHost::hide(GtkWidget* widget)
     if (m_widgets.erase(widget))
         m_window.removeNativeWidget(widget);
     place();
+    if (m_widgets.empty())
+        m_frame.cancel();
 }
 
 void WebWidgetHost::place()

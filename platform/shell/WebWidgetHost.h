@@ -1,7 +1,7 @@
 #pragma once
 // shell::WebWidgetHost: puts web views' engine widgets into the ShellWindow. Each widget is a native
-// widget over the canvas, moved every frame to where its view is on the screen (MoviePlacement:
-// presentation values, so animated moves and fades are followed), at its view's opacity, and zoomed
+// widget over the canvas, moved every frame (while there is one) to where its view is on the screen
+// (MoviePlacement: presentation values, so animated moves and fades are followed), at its view's opacity, and zoomed
 // by the window's scale so that the page lays out in screen points. While its view is gone, out of the
 // key window, hidden or transparent the widget is hidden. The widgets take pointer and touch input;
 // the views above a web view are drawn over it by the window's UpperCanvas, which takes the input
