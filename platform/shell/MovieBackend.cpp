@@ -134,7 +134,7 @@ void MovieBackend::pause()
 
 void MovieBackend::seek(core::Duration time)
 {
-    if (!gtk_media_stream_is_prepared(m_stream)) {
+    if (!m_stream || !gtk_media_stream_is_prepared(m_stream)) {
         m_pendingSeek = time;
         return;
     }
