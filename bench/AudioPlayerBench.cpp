@@ -8,10 +8,12 @@
 #include <SDL2/SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace media;
 using Clock = std::chrono::steady_clock;
@@ -25,8 +27,14 @@ void decodeBench(benchmark::State& state, int format, int rate)
         state.SkipWithError("format cannot be written here");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DecodedSound::decodeUncached(*data));
+    for (auto _ : state) {
+        auto decoded = DecodedSound::decodeUncached(*data);
+        if (!decoded) {
+            state.SkipWithError(decoded.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(decoded);
+    }
 }
 
 void BM_DecodeOneSecondCaf44k(benchmark::State& state)
@@ -53,9 +61,18 @@ void BM_MakePlayerFromCachedData(benchmark::State& state)
     core::RunLoop loop;
     AudioEngine::shared().configure(AudioEngineMode::Recording, loop);
     auto data = media::testing::makeTone(media::testing::mp3Format, 44100);
-    (void)DecodedSound::decode(data);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AudioPlayer::make(data, "tone.mp3"));
+    if (!data || !DecodedSound::decode(data)) {
+        state.SkipWithError("the tone does not decode");
+        return;
+    }
+    for (auto _ : state) {
+        auto made = AudioPlayer::make(data, "tone.mp3");
+        if (!made) {
+            state.SkipWithError(made.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(made);
+    }
 }
 BENCHMARK(BM_MakePlayerFromCachedData)->Unit(benchmark::kMicrosecond);
 
@@ -84,16 +101,31 @@ void BM_PlayToFirstMixedBuffer(benchmark::State& state)
         state.SkipWithError("no output");
         return;
     }
-    Mix_SetPostMix(listen, nullptr);
     auto made = AudioPlayer::make(media::testing::makeWavSeconds(0.5), "tone.wav");
+    if (!made) {
+        state.SkipWithError(made.error().c_str());
+        AudioEngine::shared().close();
+        return;
+    }
+    Mix_SetPostMix(listen, nullptr);
+    std::vector<double> milliseconds;
     for (auto _ : state) {
         heardAt = 0;
         auto const start = Clock::now();
-        (*made)->play();
+        if (!(*made)->play()) {
+            state.SkipWithError("play() failed");
+            break;
+        }
         Clock::rep at = 0;
-        while ((at = heardAt.load()) == 0)
+        while ((at = heardAt.load()) == 0 && Clock::now() - start < std::chrono::seconds(2))
             std::this_thread::yield();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(at) - start.time_since_epoch()).count());
+        if (at == 0) {
+            state.SkipWithError("the sound never reached a mixed buffer");
+            break;
+        }
+        double const seconds = std::chrono::duration<double>(Clock::duration(at) - start.time_since_epoch()).count();
+        state.SetIterationTime(seconds);
+        milliseconds.push_back(seconds * 1000);
         (*made)->stop();
         loop.runPending();
         // Let buffers mixed before the stop drain, then start at a random phase against the device's
@@ -103,6 +135,12 @@ void BM_PlayToFirstMixedBuffer(benchmark::State& state)
     Mix_SetPostMix(nullptr, nullptr);
     made = core::Error {};
     AudioEngine::shared().close();
+    if (!milliseconds.empty()) {
+        // The tail is what a child notices: one late sound in a hundred taps.
+        std::sort(milliseconds.begin(), milliseconds.end());
+        state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
+        state.counters["worst_ms"] = milliseconds.back();
+    }
 }
 BENCHMARK(BM_PlayToFirstMixedBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
