@@ -189,6 +189,21 @@ TEST_F(PromotionTest, APromotionOlderThanTwoMinutesIsFetchedAgainBeforeItShows)
     EXPECT_NE(requests[3].find("api/titleTile"), std::string::npos);
 }
 
+TEST_F(PromotionTest, ClosingAPageAfterTwoMinutesBringsAFreshPromotion)
+{
+    launchUntilTheTileShows();
+    advanceSeconds(0.5);
+    tap(apptest::screenCenter(*KeluBrimble::sharedInstance()->promoTileViewController()->view()));
+    ASSERT_NE(KeluBrimble::sharedInstance()->webViewController(), nullptr);
+    ageTheWallClock(121);
+    KeluBrimble::sharedInstance()->closeWebView(); // the page's host-bridge message reaches the service
+    EXPECT_EQ(count("notification", "InvokeOnWebViewDidDisappear"), 1u);
+    EXPECT_FALSE(service()->GUIisShowing());
+    ASSERT_TRUE(waitFor([&] { return traceTexts("analytics", kImpression).size() == 2; }));
+    EXPECT_EQ(traceTexts("http", "POST ").size(), 4u) << "the app list and the promotion again";
+    ASSERT_TRUE(waitFor([&] { return tileOnScreen(); }));
+}
+
 TEST_F(PromotionTest, APromotionExpiresOnlyMoreThanTwoMinutesAwayEitherWay)
 {
     launch();
