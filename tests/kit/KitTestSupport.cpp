@@ -3,6 +3,8 @@
 #include "core/Bundle.h"
 #include "core/PropertyList.h"
 
+#include "support/TestPictures.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -48,15 +50,7 @@ LogCapture::~LogCapture() { core::Log::setSystemToStandardError(true); }
 
 std::string pngBytes(int width, int height)
 {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    gdk_pixbuf_fill(pixbuf, 0xff8000ff);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
-    std::string bytes(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return bytes;
+    return testsupport::pngBytes(width, height);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/GLibRunLoopDriver.h"
 #include "net/LoopbackServer.h"
+#include "support/TestPictures.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -17,19 +18,7 @@ using testing_net::LoopbackServer;
 
 namespace {
 
-// A PNG of one colour, `width` x `height` pixels, with alpha.
-std::string pngBytes(int width, int height, std::uint32_t rgba = 0xff8000ff)
-{
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    gdk_pixbuf_fill(pixbuf, rgba);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
-    std::string bytes(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return bytes;
-}
+using testsupport::pngBytes;
 
 std::uint32_t crc32(std::string const& bytes)
 {
