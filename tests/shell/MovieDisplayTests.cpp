@@ -6,6 +6,8 @@
 // process-wide quark table from its own threads, which the checker reports as lost. The placement
 // tests run there all the same (a stream that cannot play); the playback tests need GStreamer and skip.
 
+#include "DisplayTestSupport.h"
+
 #include "shell/MovieBackend.h"
 #include "shell/ShellWindow.h"
 
@@ -38,14 +40,7 @@ constexpr bool withGStreamer = false;
 constexpr bool withGStreamer = true;
 #endif
 
-// Turns the main context until `done` or `limit` has passed.
-bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(2))
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using displaytest::spinUntil;
 
 // The window as drawn (canvas and the widgets over it), read back: the colour at a point of the window.
 std::uint32_t windowPixelAt(GtkWidget* window, int x, int y)
@@ -77,10 +72,7 @@ protected:
         setenv("GST_PLUGIN_FEATURE_RANK", "pulsesink:NONE,alsasink:NONE,osssink:NONE,jackaudiosink:NONE,pipewiresink:NONE", 1);
         if (!withGStreamer)
             setenv("GTK_MEDIA", "none", 1);
-        // A failed gtk_init_check() answers true when asked again, and the other display tests of
-        // this program ask too: without a display to name, do not ask at all.
-        static bool const haveDisplay = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && gtk_init_check();
-        if (!haveDisplay)
+        if (!displaytest::haveDisplay())
             GTEST_SKIP() << "no display";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
@@ -91,10 +83,7 @@ protected:
         window->addSubview(below);
         window->makeKeyAndVisible();
         shell = std::make_unique<ShellWindow>(nullptr);
-        gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600); // letterboxed: bars above and below
-        shell->present();
-        shell->canvas().requestFrames(4); // the canvas rests once nothing moves
-        ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
+        ASSERT_TRUE(displaytest::presentLetterboxed(*shell));
         MovieBackend::install(*shell);
         auto bundle = core::Bundle::main();
         if (auto file = bundle ? bundle->pathForResource("intro", "m4v") : std::nullopt)

@@ -1,6 +1,8 @@
 // Tests of the real window. They need a display: ctest runs them under xvfb-run
 // (gtk_display_tests_under_xvfb); without one they skip.
 
+#include "DisplayTestSupport.h"
+
 #include "shell/Canvas.h"
 #include "shell/ShellWindow.h"
 
@@ -36,14 +38,7 @@ public:
     int ups = 0;
 };
 
-// Turns the main context until `done` or two seconds have passed.
-bool spinUntil(std::function<bool()> const& done)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using displaytest::spinUntil;
 
 // The canvas as drawn, read back from the window's renderer.
 GdkTexture* renderCanvas(Canvas& canvas)
@@ -75,9 +70,7 @@ class ShellWindowDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        // A failed gtk_init_check() answers true when asked again: ask once.
-        static bool const haveDisplay = gtk_init_check();
-        if (!haveDisplay)
+        if (!displaytest::haveDisplay())
             GTEST_SKIP() << "no display";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
@@ -91,10 +84,7 @@ protected:
         window->addSubview(box);
         window->makeKeyAndVisible();
         shell = std::make_unique<ShellWindow>(nullptr);
-        gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600); // letterboxed: bars above and below
-        shell->present();
-        shell->canvas().requestFrames(4); // the canvas rests once nothing moves
-        ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
+        ASSERT_TRUE(displaytest::presentLetterboxed(*shell));
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 // clicks on the page, and the views above the web view are drawn over it by the upper canvas, which
 // takes the clicks only where they are.
 
+#include "DisplayTestSupport.h"
+
 #include "shell/ShellWindow.h"
 #include "shell/UpperCanvas.h"
 #include "shell/WebWidgetHost.h"
@@ -25,12 +27,10 @@ using namespace shell;
 
 namespace {
 
+// A page takes longer than a frame: five seconds.
 bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
+    return displaytest::spinUntil(done, limit);
 }
 
 class WebDisplay : public testing::Test {
@@ -43,9 +43,7 @@ protected:
         // engine under the checker instead.
         GTEST_SKIP() << "the leak checker cannot scan the engine's threads in a windowed process";
 #endif
-        // A failed gtk_init_check() answers true when asked again: without a display, never ask.
-        static bool const haveDisplay = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && gtk_init_check();
-        if (!haveDisplay)
+        if (!displaytest::haveDisplay())
             GTEST_SKIP() << "no display";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
@@ -55,10 +53,7 @@ protected:
         window->addSubview(below);
         window->makeKeyAndVisible();
         shell = std::make_unique<ShellWindow>(nullptr);
-        gtk_window_set_default_size(GTK_WINDOW(shell->window()), 384, 600);
-        shell->present();
-        shell->canvas().requestFrames(4); // the canvas rests once nothing moves
-        ASSERT_TRUE(spinUntil([&] { return shell->canvas().framesTicked() > 3 && shell->canvas().tree(); }));
+        ASSERT_TRUE(displaytest::presentLetterboxed(*shell));
         WebWidgetHost::install(*shell);
     }
     void TearDown() override
