@@ -5,6 +5,7 @@
 #include "KeluBrimble/KDDebug.h"
 #include "KeluBrimble/KDDeviceInfo.h"
 #include "KeluBrimble/KDMixpanel.h"
+#include "KeluBrimble/KDPromoTileViewController.h"
 #include "KeluBrimble/KDUtils.h"
 #include "KeluBrimble/KeluBrimble.h"
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr char const* kOnPromoTapNotification = "OnPromoTap";
 constexpr char const* kWebViewDidDisappearNotification = "InvokeOnWebViewDidDisappear";
 constexpr char const* kWebViewWillAppearNotification = "InvokeOnWebViewWillAppear";
 constexpr char const* kImpressionEvent = "X-Promo - Impression Icon on Home Screen";
@@ -205,7 +205,7 @@ void BrimbleService::addNofticationObservers()
 {
     auto& center = core::NotificationCenter::defaultCenter();
     std::weak_ptr<BrimbleService> weak = weakAs<BrimbleService>();
-    m_onPromoTapObserver = center.observe(kOnPromoTapNotification, nullptr, [weak](core::Notification const&) {
+    m_onPromoTapObserver = center.observe(KDPromoTileViewController::kCallback, nullptr, [weak](core::Notification const&) {
         auto self = weak.lock();
         if (!self)
             return;
