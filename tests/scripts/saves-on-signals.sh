@@ -1,7 +1,10 @@
 #!/bin/sh
 # The app in its window, ended three times by a signal (SIGTERM, SIGINT, SIGHUP) once its intro is on
 # screen: each ending must write the settings, so the launch count is 3 afterwards. Run under a display
-# (xvfb-run); the settings and data folders are private to this run.
+# (under-xvfb.sh); the settings and data folders are private to this run.
+# Every wait is bounded by the clock, well inside the test's time-out, so that an app that does not
+# come up or does not end is reported here with its log (and its threads' stacks, where gdb is
+# installed) rather than by the test runner's kill.
 # Usage: saves-on-signals.sh PATH-TO-ZORBEL
 set -u
 app=$1
@@ -11,19 +14,37 @@ export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME=
 export ZORBEL_STARTUP_TIME=1 SDL_AUDIODRIVER=dummy
 defaults="$XDG_CONFIG_HOME/zorbel/defaults.plist"
 
+# Prints what is known of a run that went wrong and ends it.
+give_up() {
+    echo "$1"
+    echo "--- the app's log:"; cat "$log"
+    if command -v gdb >/dev/null 2>&1; then
+        echo "--- its threads:"
+        gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' | head -300
+    fi
+    kill -KILL "$pid" 2>/dev/null
+    exit 1
+}
+
+seconds() { date +%s; }
+
 for signal in TERM INT HUP; do
     log="$home/run-$signal.log"
     "$app" 2>"$log" &
     pid=$!
     # The first frame comes after the launch (the count is then raised but not yet written).
-    waited=0
+    start=$(seconds)
     until grep -q "first frame" "$log" 2>/dev/null; do
-        if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -ge 600 ]; then
-            echo "the app did not come up for SIG$signal:"; cat "$log"; kill -KILL "$pid" 2>/dev/null; exit 1
-        fi
-        sleep 0.1; waited=$((waited + 1))
+        kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "the app ended (status $?) before its first frame for SIG$signal:"; cat "$log"; exit 1; }
+        [ $(($(seconds) - start)) -lt 90 ] || give_up "the app showed no first frame within 90 s for SIG$signal"
+        sleep 0.1
     done
     kill -"$signal" "$pid"
+    start=$(seconds)
+    while kill -0 "$pid" 2>/dev/null && ! grep -q "^State:.*Z" "/proc/$pid/status" 2>/dev/null; do
+        [ $(($(seconds) - start)) -lt 45 ] || give_up "the app did not end within 45 s of SIG$signal"
+        sleep 0.1
+    done
     wait "$pid"
     status=$?
     if [ "$status" -ne 0 ]; then
