@@ -7,14 +7,19 @@ painted. Runs alternate app / bare on one Xvfb display so that the machine's loa
 the figures are min / median / max over the runs.
 
   tools/perf/startup-memory.py [--app build/app/zorbel] [--runs 5] [--renderer gl|cairo|both]
-                               [--cpu-seconds 20] [--first-run] [--party build/tools/driver/zorbel-driver]
+                               [--cpu-seconds 20] [--first-run] [--party [tests/scripts/party.txt]]
 
 Per run: the first painted frame (ms after process start); resident memory 3 s after the window
 showed (the app's intro still playing) and, for the app, 3 s after a click skipped the intro (the menu
 at rest). With --cpu-seconds N the last run also measures the CPU used over N s of a still menu.
---first-run adds one app start with an empty home (no GStreamer registry, no settings). --party runs
-one whole party in the headless driver and reports its peak resident memory (pictures, sounds and
-the model without GTK's textures).
+--first-run adds one app start with an empty home (no GStreamer registry, no settings).
+
+--party plays a whole party in the real window, once per renderer, beside one bare window run: the
+driver script (the headless host's format: tap, drag, down/move/up, tilt, advance, frames) is played
+with xdotool in real time, points mapped onto the letterboxed window, tilts as held arrow keys, after
+the intro has played for --settle seconds. Resident memory is sampled every 50 ms; the figures are
+the peak and the peak of each stage of the script (a stage starts at each comment that follows a
+command), and the bare window's resident memory in the same run.
 """
 
 import argparse
@@ -25,11 +30,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 FIRST_FRAME = re.compile(r"first frame (\d+) ms after the process started")
+SCREEN_POINTS = (768, 1024)
 
 
 def build_bare(workdir):
@@ -118,6 +125,149 @@ def run_one(command, env, settle, click=None, cpu=0):
     return result
 
 
+def read_party(path):
+    """The script as stages: [(name, [(command, [numbers])])]; comments name the stages."""
+    stages = [("launch and intro", [])]
+    comment_pending = False
+    with open(path) as script:
+        for line in script:
+            line = line.strip()
+            if not line:
+                continue
+            if line.startswith("#"):
+                if not comment_pending and stages[-1][1]:
+                    stages.append((line.lstrip("# ")[:48], []))
+                    comment_pending = True
+                continue
+            comment_pending = False
+            word, *rest = line.split()
+            if word in ("tap", "drag", "down", "move", "up", "tilt", "advance", "frames"):
+                stages[-1][1].append((word, [float(value) for value in rest]))
+    return [stage for stage in stages if stage[1]]
+
+
+class Window:
+    """Where the app's screen lies on the X display, and xdotool to touch it."""
+
+    def __init__(self, env, pid):
+        self.env = env
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
+                               env=env, capture_output=True, text=True, timeout=20).stdout.split()
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[-1]], env=env,
+                                  capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in geometry.split())
+        x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        self.scale = min(width / SCREEN_POINTS[0], height / SCREEN_POINTS[1])
+        self.origin = (x + (width - SCREEN_POINTS[0] * self.scale) / 2, y + (height - SCREEN_POINTS[1] * self.scale) / 2)
+        self.keys = set()
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=False)
+
+    def at(self, x, y):
+        return [str(round(self.origin[0] + x * self.scale)), str(round(self.origin[1] + y * self.scale))]
+
+    def drag(self, x0, y0, x1, y1, seconds):
+        self.xdotool("mousemove", *self.at(x0, y0), "mousedown", "1")
+        steps = max(1, round(seconds / 0.04))
+        for step in range(1, steps + 1):
+            time.sleep(seconds / steps)
+            self.xdotool("mousemove", *self.at(x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps))
+        self.xdotool("mouseup", "1")
+
+    def tilt(self, x, y):
+        wanted = {key for key, held in (("Left", x < 0), ("Right", x > 0), ("Down", y < 0), ("Up", y > 0)) if held}
+        for key in self.keys - wanted:
+            self.xdotool("keyup", key)
+        for key in wanted - self.keys:
+            self.xdotool("keydown", key)
+        self.keys = wanted
+
+    def play(self, command, numbers):
+        if command == "advance":
+            time.sleep(numbers[0])
+        elif command == "frames":
+            time.sleep(numbers[0] / 60)
+        elif command == "tap":
+            self.xdotool("mousemove", *self.at(*numbers[:2]), "click", "1")
+        elif command == "drag":
+            self.drag(*numbers[:5])
+        elif command == "down":
+            self.xdotool("mousemove", *self.at(*numbers[1:3]), "mousedown", "1")
+        elif command == "move":
+            self.xdotool("mousemove", *self.at(*numbers[1:3]))
+        elif command == "up":
+            self.xdotool("mousemove", *self.at(*numbers[1:3]), "mouseup", "1")
+        elif command == "tilt":
+            self.tilt(*numbers[:2])
+
+
+class Sampler(threading.Thread):
+    """Resident memory of one process every 50 ms: the peak, and the peak of each named stage."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid = pid
+        self.stage = "launch and intro"
+        self.peaks = {}
+        self.running = True
+
+    def run(self):
+        while self.running:
+            try:
+                value = rss_mib(self.pid)
+            except OSError:
+                return
+            self.peaks[self.stage] = max(self.peaks.get(self.stage, 0), value)
+            time.sleep(0.05)
+
+
+def play_party(app, script, env, settle, workdir, shots=None):
+    """Plays `script` in the app's window; answers [(stage, peak MiB)] or None. With `shots`, the
+    screen at the end of each stage goes there (X window dumps, numbered), to see that the party
+    went as the script means."""
+    config = os.path.join(workdir, "party-config")
+    os.makedirs(os.path.join(config, "zorbel"), exist_ok=True)
+    with open(os.path.join(config, "zorbel", "defaults.plist"), "w") as defaults:
+        # As the scripts do: no instructions over the table.
+        defaults.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                       '<key>InstructionsViewShownCount</key><integer>6</integer></dict></plist>\n')
+    env = dict(env, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(workdir, "party-data"))
+    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    sampler = Sampler(process.pid)
+    sampler.start()
+    try:
+        if wait_first_frame(process) is None:
+            print("  app: no start-up line", file=sys.stderr)
+            return None
+        window = Window(env, process.pid)
+        time.sleep(settle)
+        for name, commands in read_party(script):
+            if process.poll() is not None:
+                print(f"  app: ended during {name}", file=sys.stderr)
+                return None
+            sampler.stage = name
+            for command, numbers in commands:
+                window.play(command, numbers)
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                number = len(sampler.peaks)
+                subprocess.run(["xwd", "-root", "-silent", "-out", os.path.join(shots, f"{number:02d}.xwd")], env=env, check=False)
+        window.tilt(0, 0)
+        sampler.stage = "after the party"
+        time.sleep(settle)
+    finally:
+        sampler.running = False
+        sampler.join()
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return list(sampler.peaks.items())
+
+
 def summary(values, unit):
     values = [v for v in values if v is not None]
     if not values:
@@ -133,7 +283,9 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--cpu-seconds", type=float, default=0)
     parser.add_argument("--first-run", action="store_true")
-    parser.add_argument("--party", help="the headless driver, for one party's peak memory")
+    parser.add_argument("--party", nargs="?", const=os.path.join(TOP, "tests", "scripts", "party.txt"),
+                        help="a driver script played in the window (tests/scripts/party.txt when no file is named)")
+    parser.add_argument("--shots", help="with --party: a folder for the screen at the end of each stage")
     args = parser.parse_args()
 
     if not shutil.which("xdotool"):
@@ -172,12 +324,15 @@ def main():
                              XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
                 first = run_one([args.app], fresh, args.settle)
                 print(f"  first run, empty home app {first.get('frame')} ms")
-        if args.party:
-            started = time.time()
-            party = subprocess.Popen([args.party, "--party", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            _, status, usage = os.wait4(party.pid, 0)
-            print(f"headless party: peak resident {usage.ru_maxrss / 1024:.0f} MiB in {time.time() - started:.0f} s"
-                  f" (exit status {os.waitstatus_to_exitcode(status)})")
+            if args.party:
+                stages = play_party(args.app, args.party, env, args.settle, workdir, args.shots and os.path.join(args.shots, renderer))
+                bare_rss = run_one([bare, picture], env, args.settle).get("rss")
+                if stages:
+                    peak = max(value for _, value in stages)
+                    print(f"  whole party, peak     app {peak:.0f} MiB   bare {bare_rss or float('nan'):.0f} MiB"
+                          f"   over bare {peak - (bare_rss or float('nan')):.0f} MiB")
+                    for name, value in stages:
+                        print(f"    {name:<50} {value:5.0f} MiB")
     finally:
         if server:
             server.terminate()

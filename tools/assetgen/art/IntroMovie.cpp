@@ -1,4 +1,4 @@
-// The intro movies "intro.m4v" (768 x 1024) and "intro-ipadhd.m4v" (1536 x 2048): about four seconds
+// The intro movies "intro.m4v" and "intro-ipadhd.m4v", one and the same 768 x 1024 movie: about four seconds
 // of the party table, the title "Zorbel's Tea Party" bouncing in, three cups landing for the guests,
 // and a short bell jingle. Frames are drawn with cairo and streamed raw to ffmpeg (run directly with
 // an argument vector, never through a shell) over a socket, the jingle goes through a CAF file, and
@@ -10,6 +10,10 @@
 //
 // The movies go to the output folder the generator hands its families, the cached copies to its
 // cache folder.
+//
+// The high-resolution name holds the same 768 x 1024 movie: the window shows the 1024-point screen at
+// about 900 pixels high (a full-screen window at about its monitor's height), so a 1536 x 2048 movie
+// only cost decoding: about 200 MB more resident memory while it played, for pixels scaled away.
 
 #include "Families.h"
 #include "art/Painter.h"
@@ -52,7 +56,7 @@ namespace fs = std::filesystem;
 int const kFramesPerSecond = 25;
 double const kSeconds = 4;
 
-// FNV-1a over 64-bit words: quick enough for every frame of the larger movie.
+// FNV-1a over 64-bit words: quick enough for every frame of the movie.
 class Hash {
 public:
     void add(void const* data, std::size_t size)
@@ -214,8 +218,18 @@ private:
     fs::path m_path;
 };
 
-void makeMovie(std::string const& name, int width, int height, Folders const& folders)
+// Encodes the movie once and writes it under each of `names`.
+void makeMovie(std::vector<std::string> const& names, int width, int height, Folders const& folders)
 {
+    std::string const& name = names.front();
+    auto deliver = [&](fs::path const& movie) {
+        std::error_code error;
+        for (auto const& each : names) {
+            fs::copy_file(movie, folders.output / each, fs::copy_options::overwrite_existing, error);
+            if (error)
+                throw std::runtime_error("cannot write " + (folders.output / each).string() + ": " + error.message());
+        }
+    };
     TemporaryFolder work;
     auto sound = work.path() / "jingle.caf";
     if (auto problem = writeSoundFile(sound, jingle()); !problem.empty())
@@ -232,7 +246,7 @@ void makeMovie(std::string const& name, int width, int height, Folders const& fo
 
     // The frames: the table drawn once, the moving parts over it at every frame. They are drawn
     // twice when the movie must be encoded (once for the hash, once for ffmpeg) rather than held:
-    // the larger movie's frames would take more than a gigabyte.
+    // its frames would take about 300 MB.
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> background(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
     {
@@ -274,9 +288,7 @@ void makeMovie(std::string const& name, int width, int height, Folders const& fo
     auto cached = folders.cache.empty() ? fs::path() : folders.cache / ("movie-" + hash.hex() + ".m4v");
     std::error_code error;
     if (!cached.empty() && fs::exists(cached, error)) {
-        fs::copy_file(cached, folders.output / name, fs::copy_options::overwrite_existing, error);
-        if (error)
-            throw std::runtime_error("cannot copy " + cached.string() + ": " + error.message());
+        deliver(cached);
         return;
     }
 
@@ -303,9 +315,7 @@ void makeMovie(std::string const& name, int width, int height, Folders const& fo
         std::string text((std::istreambuf_iterator<char>(messages)), std::istreambuf_iterator<char>());
         throw std::runtime_error("ffmpeg could not make " + name + ": " + text);
     }
-    fs::copy_file(encoded, folders.output / name, fs::copy_options::overwrite_existing, error);
-    if (error)
-        throw std::runtime_error("cannot write " + (folders.output / name).string() + ": " + error.message());
+    deliver(encoded);
     if (!cached.empty()) {
         // Copied beside the cache entry and renamed, so a half-written file is never taken.
         fs::create_directories(folders.cache, error);
@@ -335,8 +345,7 @@ void introMovies(ArtSet& art)
         throw std::runtime_error("the intro movies have no output folder");
     std::error_code error;
     fs::create_directories(folders.output, error);
-    makeMovie("intro.m4v", 768, 1024, folders);
-    makeMovie("intro-ipadhd.m4v", 1536, 2048, folders);
+    makeMovie({ "intro.m4v", "intro-ipadhd.m4v" }, 768, 1024, folders);
     releaseFonts();
 }
 
