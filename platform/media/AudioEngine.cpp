@@ -2,15 +2,11 @@
 
 #include "core/Check.h"
 #include "core/Context.h"
-
+#include "core/LoadableModule.h"
 #include "core/Log.h"
 #include "media/AudioPlayer.h"
 #include "media/DecodedSound.h"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-
-#include <cmath>
+#include "media/SoundOutput.h"
 
 namespace media {
 
@@ -20,11 +16,6 @@ constexpr int firstChannelCount = 16;
 // Frames per mixed buffer: about 12 ms at 44.1 kHz, so that a sound starts without audible delay.
 constexpr int bufferFrames = 512;
 
-int mixerVolume(float volume)
-{
-    return int(std::lround(double(volume) * MIX_MAX_VOLUME));
-}
-
 } // namespace
 
 // A mixer channel and the play that holds it. A slot is held (ticket non-zero) from the play's start
@@ -32,7 +23,6 @@ int mixerVolume(float volume)
 // a new play while the report of the old one is on its way.
 struct AudioEngine::Slot {
     std::uint64_t ticket = 0;
-    Mix_Chunk chunk {};
     std::shared_ptr<DecodedSound const> sound; // keeps the samples alive while the mixer reads them
     std::weak_ptr<AudioPlayer> player; // cleared when the player stops or goes away
     bool heldBySuspension = false; // paused by setSuspended(), resumed when it ends
@@ -45,6 +35,7 @@ AudioEngine& AudioEngine::shared()
 
 AudioEngine::AudioEngine()
     : m_loop(&core::RunLoop::main()) // made first, so it outlives the engine in the context
+    , m_outputModule(ZORBEL_SOUND_OUTPUT_MODULE_PATH)
 {
 }
 
@@ -75,20 +66,21 @@ bool AudioEngine::open()
         return m_open.load();
     m_openAttempted = true;
 
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        core::Log::system(std::string("Sound output unavailable, playing silently: ") + SDL_GetError());
+    if (!m_outputLoadAttempted) {
+        m_outputLoadAttempted = true;
+        auto create = core::loadModuleEntryAs<CreateSoundOutput>(m_outputModule, kCreateSoundOutputSymbol);
+        if (create)
+            m_output.reset((*create)());
+        else
+            core::Log::system("Sound output module did not load, playing silently: " + create.error());
+    }
+    if (!m_output)
+        return false;
+    if (auto failure = m_output->open(DecodedSound::sampleRate, DecodedSound::channelCount, bufferFrames); !failure.empty()) {
+        core::Log::system("Sound output unavailable, playing silently: " + failure);
         return false;
     }
-    // No allowed changes: SDL converts to whatever the device wants, so decoded sounds always match.
-    if (Mix_OpenAudioDevice(DecodedSound::sampleRate, AUDIO_S16SYS, DecodedSound::channelCount, bufferFrames,
-            nullptr, 0)
-        != 0) {
-        core::Log::system(std::string("Sound output unavailable, playing silently: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    int const channels = Mix_AllocateChannels(firstChannelCount);
+    int const channels = m_output->allocateChannels(firstChannelCount);
     {
         std::lock_guard slotLock(m_slotLock);
         m_slots.clear();
@@ -96,7 +88,7 @@ bool AudioEngine::open()
             m_slots.push_back(std::make_unique<Slot>());
     }
     s_deviceOwner = this;
-    Mix_ChannelFinished(&AudioEngine::channelFinishedOnAudioThread);
+    m_output->setFinishHandler(&AudioEngine::channelFinishedOnAudioThread);
     m_open = true;
     return true;
 }
@@ -104,6 +96,16 @@ bool AudioEngine::open()
 bool AudioEngine::isOpen() const
 {
     return m_open.load();
+}
+
+void AudioEngine::setOutputModule(std::string path)
+{
+    std::lock_guard lock(m_openLock);
+    ZORBEL_CHECK(!m_open.load(), "close the audio output before choosing its module");
+    m_outputModule = std::move(path);
+    m_output.reset();
+    m_outputLoadAttempted = false;
+    m_openAttempted = false;
 }
 
 void AudioEngine::close()
@@ -121,11 +123,8 @@ void AudioEngine::close()
         }
         // The slots are gone, so the halts below report nothing; the samples stay alive until the
         // mixer has stopped reading them.
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        m_output->close();
         s_deviceOwner = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     auto& loop = *m_loop.load();
     for (auto& slot : slots) {
@@ -156,7 +155,6 @@ int AudioEngine::startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<D
     if (!sound || sound->byteCount() == 0 || !open())
         return -1;
     int channel = -1;
-    Mix_Chunk* chunk = nullptr;
     int held = 0;
     {
         std::lock_guard lock(m_slotLock);
@@ -170,7 +168,7 @@ int AudioEngine::startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<D
     }
     if (channel < 0) {
         // Every channel is held: double them. Only the main thread allocates, so `held` is still current.
-        int const allocated = Mix_AllocateChannels(held * 2);
+        int const allocated = m_output->allocateChannels(held * 2);
         std::lock_guard lock(m_slotLock);
         while (int(m_slots.size()) < allocated)
             m_slots.push_back(std::make_unique<Slot>());
@@ -178,28 +176,26 @@ int AudioEngine::startChannel(PlayerKey, std::uint64_t ticket, std::shared_ptr<D
             return -1;
         channel = held;
     }
+    std::int16_t const* samples = nullptr;
+    std::size_t byteCount = 0;
     {
         std::lock_guard lock(m_slotLock);
         Slot& slot = *m_slots[std::size_t(channel)];
         slot.ticket = ticket;
         slot.sound = std::move(sound);
         slot.player = std::move(player);
-        slot.chunk.allocated = 0;
-        slot.chunk.abuf = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(slot.sound->samples().data()));
-        slot.chunk.alen = Uint32(slot.sound->byteCount());
-        slot.chunk.volume = MIX_MAX_VOLUME;
-        chunk = &slot.chunk;
+        samples = slot.sound->samples().data();
+        byteCount = slot.sound->byteCount();
     }
-    Mix_Volume(channel, mixerVolume(volume));
-    if (Mix_PlayChannel(channel, chunk, loops < 0 ? -1 : loops) < 0) {
-        core::Log::system(std::string("Sound could not start: ") + Mix_GetError());
+    if (auto failure = m_output->play(channel, samples, byteCount, loops, volume); !failure.empty()) {
+        core::Log::system("Sound could not start: " + failure);
         std::lock_guard lock(m_slotLock);
         *m_slots[std::size_t(channel)] = Slot {};
         return -1;
     }
     if (m_suspended) {
         // Started in the background: it sounds when the app comes back.
-        Mix_Pause(channel);
+        m_output->pause(channel);
         std::lock_guard lock(m_slotLock);
         m_slots[std::size_t(channel)]->heldBySuspension = true;
     }
@@ -218,7 +214,7 @@ void AudioEngine::pauseChannel(PlayerKey, int channel, std::uint64_t ticket)
 {
     if (!holds(channel, ticket))
         return;
-    Mix_Pause(channel);
+    m_output->pause(channel);
     std::lock_guard lock(m_slotLock);
     m_slots[std::size_t(channel)]->heldBySuspension = false; // its player's pause outlasts the suspension
 }
@@ -232,7 +228,7 @@ void AudioEngine::resumeChannel(PlayerKey, int channel, std::uint64_t ticket)
         m_slots[std::size_t(channel)]->heldBySuspension = true;
         return;
     }
-    Mix_Resume(channel);
+    m_output->resume(channel);
 }
 
 void AudioEngine::setSuspended(bool suspended)
@@ -254,9 +250,9 @@ void AudioEngine::setSuspended(bool suspended)
     }
     for (int channel : channels) {
         if (!suspended) {
-            Mix_Resume(channel);
-        } else if (!Mix_Paused(channel)) {
-            Mix_Pause(channel);
+            m_output->resume(channel);
+        } else if (!m_output->isPaused(channel)) {
+            m_output->pause(channel);
         } else {
             continue; // its player paused it: it stays paused
         }
@@ -268,7 +264,7 @@ void AudioEngine::setSuspended(bool suspended)
 void AudioEngine::setChannelVolume(PlayerKey, int channel, std::uint64_t ticket, float volume)
 {
     if (holds(channel, ticket))
-        Mix_Volume(channel, mixerVolume(volume));
+        m_output->setVolume(channel, volume);
 }
 
 void AudioEngine::haltChannel(PlayerKey, int channel, std::uint64_t ticket)
@@ -280,7 +276,7 @@ void AudioEngine::haltChannel(PlayerKey, int channel, std::uint64_t ticket)
         m_slots[std::size_t(channel)]->player.reset();
     }
     // The mixer reports the halt at once (on this thread); the slot is freed when that report is handled.
-    Mix_HaltChannel(channel);
+    m_output->halt(channel);
 }
 
 void AudioEngine::report(PlayerKey, AudioEvent const& event)

@@ -4,13 +4,14 @@
 // prepares players in the background).
 //
 // Two backends, chosen once per context before the first player exists (configure()):
-// - Device: SDL2_mixer over SDL's audio subsystem alone. The output is opened once, by whoever starts
-//   the app or lazily by the first player that needs it. Each sounding player holds one mixer channel
-//   from its play until the mixer reports the channel finished; more channels are allocated when all
-//   are held. The mixer reports on the audio thread; the report is posted to the run loop with the
+// - Device: SDL2_mixer over SDL's audio subsystem alone, in a module loaded when the output is first
+//   opened (SoundOutput.h). The output is opened once, by whoever starts the app or lazily by the
+//   first player that needs it. Each sounding player holds one mixer channel from its play until the
+//   mixer reports the channel finished; more channels are allocated when all are held. The mixer reports on the audio thread; the report is posted to the run loop with the
 //   ticket of the play that held the channel, and only the player still holding that ticket hears of
 //   it: a stopped player, or the next play on the same channel, never gets another play's end.
-//   When the output cannot be opened (no audio device), players play silently on run-loop timers.
+//   When the output cannot be opened (no audio device, or the module is missing or broken: one system
+//   log line), players play silently on run-loop timers.
 // - Recording: no device at all; players play silently on run-loop timers, on the run loop's clock
 //   (the manual clock in tests and in the headless host).
 // In both, every play, pause, resume, stop and finish of every player goes to the listener, on the
@@ -24,12 +25,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace media {
 
 class AudioPlayer;
 class DecodedSound;
+class SoundOutput;
 
 enum class AudioEngineMode { Device, Recording };
 
@@ -54,6 +57,9 @@ public:
     // Recording mode: false.
     bool open();
     bool isOpen() const;
+    // The module that holds the output: the one built beside the app unless a test names another.
+    // Only while the output is closed; it is loaded at the next open.
+    void setOutputModule(std::string path);
     // Closes the output (at exit, and in tests). Players sounding on it finish unsuccessfully.
     void close();
 
@@ -112,8 +118,11 @@ private:
 
     bool m_suspended = false; // main thread
 
-    mutable std::mutex m_openLock; // guards opening and closing
+    mutable std::mutex m_openLock; // guards opening and closing, and the output's module
     bool m_openAttempted = false;
+    std::string m_outputModule;
+    bool m_outputLoadAttempted = false;
+    std::unique_ptr<SoundOutput> m_output; // made once; only the opening thread and the main thread use it
     std::atomic<bool> m_open { false };
 
     // Guards m_slots against the audio thread's finish reports. Never held while calling the mixer,

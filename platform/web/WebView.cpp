@@ -4,14 +4,12 @@
 #include "web/WebEngine.h"
 
 #include "core/Json.h"
+#include "core/LoadableModule.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 
 namespace web {
 
@@ -23,23 +21,17 @@ NativeWidgetHost*& installedHost()
     return host;
 }
 
-// The engine module, loaded once with the first web view (null when it cannot be loaded).
+// The engine module, loaded once with the first web view (null when it cannot be loaded). Only the
+// module the build made is ever loaded.
 CreateWebEngine engineFactory()
 {
     static CreateWebEngine const factory = []() -> CreateWebEngine {
-        char const* path = std::getenv("ZORBEL_WEB_ENGINE_MODULE");
-        if (!path || !*path)
-            path = ZORBEL_WEB_ENGINE_MODULE_PATH;
-        void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            char const* reason = dlerror();
-            core::Log::system(std::string("web view: the web engine module did not load: ") + (reason ? reason : path));
+        auto create = core::loadModuleEntryAs<CreateWebEngine>(ZORBEL_WEB_ENGINE_MODULE_PATH, kCreateWebEngineSymbol);
+        if (!create) {
+            core::Log::system("web view: the web engine module did not load, so pages fail to load: " + create.error());
             return nullptr;
         }
-        auto* create = reinterpret_cast<CreateWebEngine>(dlsym(module, kCreateWebEngineSymbol));
-        if (!create)
-            core::Log::system("web view: the web engine module has no entry point");
-        return create;
+        return *create;
     }();
     return factory;
 }

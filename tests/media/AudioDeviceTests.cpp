@@ -1,6 +1,7 @@
 // The player on SDL2_mixer's dummy driver: real mixing in real time, no sound card needed.
 #include "media/AudioPlayer.h"
 
+#include "core/Log.h"
 #include "core/ManualRunLoopDriver.h"
 #include "media/AudioEngine.h"
 #include "media/SoundFiles.h"
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace media;
@@ -242,6 +245,42 @@ TEST(SilentAudioPlayer, WithoutAnyDeviceStillCompletesOnTheLoopsClock)
 }
 
 } // namespace
+
+// The output's module missing, not a module, or a library without the entry point: one system log
+// line, and players still play, silently, on the loop's clock.
+TEST(SilentAudioPlayer, WithoutItsOutputModuleSaysSoOnceAndStillCompletes)
+{
+    auto const folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")); // this program's own
+    std::filesystem::create_directories(folder);
+    auto const notAModule = folder / "not-a-module.so";
+    std::ofstream(notAModule) << "not a shared object";
+    for (std::string const& module : { std::string("/nonexistent/libzorbel_soundoutput.so"), notAModule.string(), std::string("libc.so.6") }) {
+        SCOPED_TRACE(module);
+        std::vector<std::string> lines;
+        auto sink = core::Log::addSink([&lines](core::LogLevel level, std::string const& line) {
+            if (level == core::LogLevel::System)
+                lines.push_back(line);
+        });
+        core::RunLoop loop;
+        core::ManualRunLoopDriver driver(loop, std::make_shared<core::ManualClock>());
+        auto& engine = AudioEngine::shared();
+        engine.configure(AudioEngineMode::Device, loop);
+        engine.setOutputModule(module);
+        EXPECT_FALSE(engine.open());
+        EXPECT_FALSE(engine.open()); // the second attempt says nothing more
+        auto made = AudioPlayer::make(media::testing::makeWavSeconds(0.5), "silent");
+        ASSERT_TRUE(made);
+        auto endings = std::make_shared<Endings>();
+        (*made)->setDelegate(endings);
+        EXPECT_TRUE((*made)->play());
+        driver.advance(seconds(0.51));
+        EXPECT_EQ(endings->list.size(), 1u);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("Sound output module did not load, playing silently"), std::string::npos) << lines[0];
+        made->reset();
+    }
+    AudioEngine::shared().configure(AudioEngineMode::Device, core::RunLoop::main());
+}
 
 TEST_F(DeviceAudioPlayer, TheBackgroundHoldsEverySoundUntilTheAppIsBack)
 {

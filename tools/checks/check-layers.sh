@@ -3,9 +3,9 @@
 # above the shell includes a toolkit header directly. The build already keeps a library from reaching
 # what it does not link; this keeps the links themselves pointing down.
 #
-# Layers, lowest first: core < ui < media, net < web (and the engine module it loads), services < shell; the app's catalogue and table,
-# the kit and the promotion service sit above the platform (never the shell); tools and tests may use
-# anything.
+# Layers, lowest first: core < ui < media (and the sound output module it loads), net < web (and the
+# engine module it loads), services < shell; the app's catalogue and table, the kit and the promotion
+# service sit above the platform (never the shell); tools and tests may use anything.
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$top"
@@ -15,6 +15,7 @@ declare -A allowed=(
   [platform/core]="core"
   [platform/ui]="core ui"
   [platform/media]="core ui media"
+  [platform/soundoutput]="media"
   [platform/net]="core net"
   [platform/web]="core ui net web"
   [platform/webengine]="web"
@@ -30,7 +31,7 @@ declare -A allowed=(
 declare -A exceptions=([app/main.cpp]="shell")
 # Every prefix that names one of the project's libraries; anything else ("gtk/gtk.h", "nlohmann/...")
 # is a system header and is checked by the toolkit rule below.
-known="core ui media net web webengine services shell catalogue table KeluBrimble promotion app"
+known="core ui media soundoutput net web webengine services shell catalogue table KeluBrimble promotion app"
 # Toolkit headers that only the shell, the web and the media libraries may include.
 toolkit='^(gtk|gdk|gsk|webkit|jsc|gst|SDL2?|libsoup)/|^SDL'
 
@@ -55,9 +56,9 @@ for folder in "${!allowed[@]}"; do
       fi
     elif [[ "$name" =~ $toolkit ]]; then
       case "$folder" in
-      platform/shell | platform/web | platform/webengine | platform/media | platform/net) ;;
+      platform/shell | platform/web | platform/webengine | platform/media | platform/soundoutput | platform/net) ;;
       *)
-        echo "$file:$line: includes <$name>; only the shell, web, web engine, media and net libraries talk to the toolkit"
+        echo "$file:$line: includes <$name>; only the shell, web, web engine, media, sound output and net libraries talk to the toolkit"
         failures=$((failures + 1))
         ;;
       esac
