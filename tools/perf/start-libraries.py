@@ -20,6 +20,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -32,44 +33,32 @@ def mapped_libraries(pid):
         return {fields[5] for fields in (line.split() for line in maps) if len(fields) > 5 and ".so" in fields[5]}
 
 
-def wait_startup_line(process, timeout=30):
-    """Reads standard error until the start-up line; answers (first frame ms, main ms) or None."""
-    deadline = time.time() + timeout
-    descriptor = process.stderr.fileno()
-    os.set_blocking(descriptor, False)
-    buffer = ""
-    while time.time() < deadline and process.poll() is None:
-        try:
-            chunk = os.read(descriptor, 65536)
-        except BlockingIOError:
-            chunk = b""
-        if chunk:
-            buffer += chunk.decode(errors="replace")
-            match = STARTUP.search(buffer)
-            if match:
-                return int(match.group(1)), int(match.group(2))
-        time.sleep(0.005)
-    return None
-
-
 def run_one(app, env, settle):
-    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    try:
-        times = wait_startup_line(process)
-        if times is None:
-            print(f"  {app}: no start-up line", file=sys.stderr)
-            return None
-        at_frame = mapped_libraries(process.pid)
-        time.sleep(settle)
-        later = mapped_libraries(process.pid)
-        return {"frame": times[0], "main": times[1], "at_frame": at_frame, "later": later}
-    finally:
-        process.terminate()
+    # Standard error goes to a file, which the script reads as it grows: a pipe nobody empties while
+    # the script sleeps could fill and stall the app.
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=log)
         try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+            match = None
+            deadline = time.time() + 30
+            while not match and time.time() < deadline and process.poll() is None:
+                time.sleep(0.005)
+                log.seek(0)
+                match = STARTUP.search(log.read().decode(errors="replace"))
+            if not match:
+                print(f"  {app}: no start-up line", file=sys.stderr)
+                return None
+            at_frame = mapped_libraries(process.pid)
+            time.sleep(settle)
+            later = mapped_libraries(process.pid)
+            return {"frame": int(match.group(1)), "main": int(match.group(2)), "at_frame": at_frame, "later": later}
+        finally:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
 
 
 def summary(values, unit=""):
