@@ -3,7 +3,8 @@
 // --settings FILE: a property list of service settings that take the place of the same keys of the
 // app's and the user's settings for this run (./run points the app at the local stand-in with it).
 // With ZORBEL_STARTUP_TIME set, the time from the process's start until the first frame with the
-// intro on screen has been painted goes to standard error.
+// intro on screen has been painted goes to standard error, and so does the time until the first frame
+// with the intro movie's first picture.
 
 #include "ZorbelLaunch.h"
 
@@ -74,6 +75,17 @@ void reportStartupTime(std::chrono::steady_clock::time_point mainEntered, std::c
     }
 }
 
+// Prints the time from the process's start until the first frame with a movie picture was painted.
+void reportFirstMoviePicture(std::chrono::steady_clock::time_point mainEntered)
+{
+    if (auto start = processStartSinceBoot()) {
+        std::fprintf(stderr, "zorbel: intro's first movie picture %.0f ms after the process started\n", (nowSinceBoot() - *start) * 1000);
+    } else {
+        std::fprintf(stderr, "zorbel: intro's first movie picture %.0f ms after main\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count());
+    }
+}
+
 // The screen the setting "Screen" names, else the shell's default; a name the shell does not know is
 // a system log line.
 shell::ShellOptions optionsFromSettings()
@@ -124,7 +136,9 @@ int main(int argc, char** argv)
         launched = std::chrono::steady_clock::now();
         return zorbel::launchApp();
     });
-    if (timing)
+    if (timing) {
         shell.setFirstPaintHandler([mainEntered, &launched] { reportStartupTime(mainEntered, launched); });
+        shell.setFirstMoviePictureHandler([mainEntered] { reportFirstMoviePicture(mainEntered); });
+    }
     return shell.run();
 }

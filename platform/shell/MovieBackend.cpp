@@ -30,9 +30,26 @@ std::vector<MovieBackend*>& liveBackends()
     return backends;
 }
 
+// Calls waiting for the next movie picture to be painted.
+std::vector<std::function<void()>>& firstPictureCalls()
+{
+    static std::vector<std::function<void()>> calls;
+    return calls;
+}
+
 void onStreamNotify(GObject*, GParamSpec* property, gpointer data)
 {
     static_cast<MovieBackend*>(data)->streamChanged(g_param_spec_get_name(property));
+}
+
+void onPictureChanged(GdkPaintable*, gpointer data)
+{
+    static_cast<MovieBackend*>(data)->pictureChanged();
+}
+
+void onAfterPaint(GdkFrameClock*, gpointer data)
+{
+    static_cast<MovieBackend*>(data)->picturePainted();
 }
 
 } // namespace
@@ -51,6 +68,12 @@ void MovieBackend::uninstall()
     installedWindow() = nullptr;
     for (MovieBackend* backend : liveBackends())
         backend->windowWillClose();
+    firstPictureCalls().clear();
+}
+
+void MovieBackend::afterFirstPicture(std::function<void()> call)
+{
+    firstPictureCalls().push_back(std::move(call));
 }
 
 MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& file, std::function<void()> ended)
@@ -88,6 +111,7 @@ void MovieBackend::openStream()
     m_stream = gtk_media_file_new_for_filename(m_file.c_str());
     for (char const* signal : { "notify::prepared", "notify::ended", "notify::error" })
         g_signal_connect(m_stream, signal, G_CALLBACK(onStreamNotify), this);
+    g_signal_connect(m_stream, "invalidate-contents", G_CALLBACK(onPictureChanged), this);
     gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
     // The error may be known at once (no media support at all).
     if (gtk_media_stream_get_error(m_stream))
@@ -225,8 +249,37 @@ void MovieBackend::streamChanged(char const* property)
     }
 }
 
+void MovieBackend::pictureChanged()
+{
+    if (firstPictureCalls().empty() || m_afterPaintId || !isWidgetShown())
+        return;
+    // The picture widget has queued its redraw; the frame clock's next paint shows the picture.
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(m_picture)) {
+        m_paintClock = clock;
+        m_afterPaintId = g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this);
+    }
+}
+
+void MovieBackend::picturePainted()
+{
+    stopWaitingForPaint();
+    auto calls = std::move(firstPictureCalls());
+    firstPictureCalls().clear();
+    for (auto& call : calls)
+        call();
+}
+
+void MovieBackend::stopWaitingForPaint()
+{
+    if (m_afterPaintId)
+        g_signal_handler_disconnect(m_paintClock, m_afterPaintId);
+    m_afterPaintId = 0;
+    m_paintClock = nullptr;
+}
+
 void MovieBackend::takeOffWindow()
 {
+    stopWaitingForPaint();
     if (m_window && m_onWindow)
         m_window->removeNativeWidget(m_picture);
     m_onWindow = false;

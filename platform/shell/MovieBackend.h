@@ -18,8 +18,8 @@
 // file is loaded waits for it ("prepared") and is made before the movie starts.
 //
 // install() makes MoviePlayer use this backend for players made from then on; uninstall() (the window
-// is going away) puts the fake back and takes every live backend's widget off the window and silences
-// it. Main thread only; GTK must be initialised.
+// is going away) puts the fake back, takes every live backend's widget off the window and silences
+// it, and drops the calls afterFirstPicture() still holds. Main thread only; GTK must be initialised.
 
 #include "media/MoviePlayerBackend.h"
 
@@ -34,6 +34,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkMediaStream GtkMediaStream;
+typedef struct _GdkFrameClock GdkFrameClock;
 
 namespace ui {
 class View;
@@ -47,6 +48,9 @@ class MovieBackend final : public media::MoviePlayer::Backend {
 public:
     static void install(ShellWindow& window);
     static void uninstall();
+    // `call` runs once, after the window has painted the next frame that shows a new movie picture
+    // (of any backend); the start-up figure of the intro's first movie picture is taken there.
+    static void afterFirstPicture(std::function<void()> call);
 
     // `window` may be null: the movie then plays unseen.
     MovieBackend(ShellWindow* window, std::filesystem::path const& file, std::function<void()> ended);
@@ -71,12 +75,16 @@ public:
 
     // Called from the stream's property notifications.
     void streamChanged(char const* property);
+    // Called when the stream has a new picture, and after the frame that painted it.
+    void pictureChanged();
+    void picturePainted();
 
 private:
     void openStream();
     void takeOffWindow();
     // The window is going away (uninstall): the widget leaves it and the movie falls silent.
     void windowWillClose();
+    void stopWaitingForPaint();
 
     ShellWindow* m_window = nullptr;
     std::string m_file;
@@ -91,6 +99,8 @@ private:
     std::uint64_t m_playThrough = 0; // moves on at every pause and end: a queued end of an older one is dropped
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // expires with the backend: a posted end sees it is gone
     core::ScheduledCall m_frame;
+    GdkFrameClock* m_paintClock = nullptr; // not owned; the window's, while a painted picture is awaited
+    unsigned long m_afterPaintId = 0;
 };
 
 } // namespace shell

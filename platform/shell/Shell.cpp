@@ -120,6 +120,8 @@ void Shell::activate(GtkApplication* application)
         core::Log::system("The app did not launch");
     if (m_firstPaint)
         m_window->canvas().afterFirstPaint(m_firstPaint);
+    if (m_firstMoviePicture)
+        MovieBackend::afterFirstPicture(m_firstMoviePicture);
     if (m_options.fullscreen)
         m_window->toggleFullscreen();
     m_window->setTiltControlVisible(m_options.showTiltControl && !m_window->hasAccelerometer());

@@ -64,6 +64,8 @@ public:
     ShellWindow* window() const { return m_window.get(); }
     // Called once, after the window has painted its first frame of the launched app.
     void setFirstPaintHandler(std::function<void()> handler) { m_firstPaint = std::move(handler); }
+    // Called once, after the window has painted its first frame with a movie picture in it.
+    void setFirstMoviePictureHandler(std::function<void()> handler) { m_firstMoviePicture = std::move(handler); }
 
 private:
     void activate(GtkApplication* application);
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<ShellWindow> m_window;
     std::shared_ptr<ui::ApplicationDelegate> m_delegate;
     std::function<void()> m_firstPaint;
+    std::function<void()> m_firstMoviePicture;
 };
 
 } // namespace shell

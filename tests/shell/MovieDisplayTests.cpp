@@ -189,6 +189,12 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     int ends = 0;
     auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
         [&](core::Notification const&) { ++ends; });
+    int firstPictures = 0;
+    int widthAtFirstPicture = 0;
+    MovieBackend::afterFirstPicture([&] {
+        ++firstPictures;
+        widthAtFirstPicture = gdk_paintable_get_intrinsic_width(GDK_PAINTABLE(backend().stream()));
+    });
     player = media::MoviePlayer::make(introFile);
     view = media::MoviePlayerView::make(player);
     view->setFrame({ 0, 0, 768, 1024 });
@@ -212,6 +218,8 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     EXPECT_GT(gtk_widget_get_width(backend().widget()), 0);
     frames(10);
     EXPECT_EQ(ends, 1) << "once per play-through";
+    EXPECT_EQ(firstPictures, 1) << "the first painted picture is reported once";
+    EXPECT_EQ(widthAtFirstPicture, 768) << "reported with a picture in the stream";
 }
 
 TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
@@ -223,6 +231,12 @@ TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
     int ends = 0;
     auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
         [&](core::Notification const&) { ++ends; });
+    int firstPictures = 0;
+    int widthAtFirstPicture = 0;
+    MovieBackend::afterFirstPicture([&] {
+        ++firstPictures;
+        widthAtFirstPicture = gdk_paintable_get_intrinsic_width(GDK_PAINTABLE(backend().stream()));
+    });
     player = media::MoviePlayer::make(introFile);
     player->play();
     ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 500'000; }, std::chrono::seconds(5)));

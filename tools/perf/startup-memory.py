@@ -9,9 +9,11 @@ the figures are min / median / max over the runs.
   tools/perf/startup-memory.py [--app build/app/zorbel] [--runs 5] [--renderer gl|cairo|both]
                                [--cpu-seconds 20] [--first-run] [--party [tests/scripts/party.txt]]
 
-Per run: the first painted frame (ms after process start); resident memory 3 s after the window
-showed (the app's intro still playing) and, for the app, 3 s after a click skipped the intro (the menu
-at rest). With --cpu-seconds N the last run also measures the CPU used over N s of a still menu.
+Per run: the first painted frame (ms after process start), for the app also the first painted frame
+with the intro movie's first picture and its ratio to the bare window's first frame; resident memory
+3 s after the window showed (the app's intro still playing) and, for the app, 3 s after a click
+skipped the intro (the menu at rest). With --cpu-seconds N the last run also measures the CPU used
+over N s of a still menu.
 --first-run adds one app start with an empty home (no GStreamer registry, no settings).
 
 --party plays a whole party in the real window, once per renderer, beside one bare window run: the
@@ -36,6 +38,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 FIRST_FRAME = re.compile(r"first frame (\d+) ms after the process started")
+FIRST_PICTURE = re.compile(r"first movie picture (\d+) ms after the process started")
 SCREEN_POINTS = (768, 1024)
 
 
@@ -77,27 +80,35 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wait_first_frame(process, timeout=20):
-    """Reads standard error until the start-up line; answers its milliseconds or None."""
+def wait_line(process, pattern, timeout=20):
+    """Reads standard error until `pattern` matches; answers its first group as a number, or None.
+    What was read stays with the process for the next line asked for."""
     deadline = time.time() + timeout
     descriptor = process.stderr.fileno()
     os.set_blocking(descriptor, False)
-    buffer = ""
-    while time.time() < deadline and process.poll() is None:
+    process.text_read = getattr(process, "text_read", "")
+    while True:
+        match = pattern.search(process.text_read)
+        if match:
+            return int(match.group(1))
+        if time.time() >= deadline or process.poll() is not None:
+            return None
         try:
             chunk = os.read(descriptor, 65536)
         except BlockingIOError:
             chunk = b""
         if chunk:
-            buffer += chunk.decode(errors="replace")
-            match = FIRST_FRAME.search(buffer)
-            if match:
-                return int(match.group(1))
-        time.sleep(0.01)
-    return None
+            process.text_read += chunk.decode(errors="replace")
+        else:
+            time.sleep(0.01)
 
 
-def run_one(command, env, settle, click=None, cpu=0):
+def wait_first_frame(process, timeout=20):
+    """The start-up line's milliseconds, or None."""
+    return wait_line(process, FIRST_FRAME, timeout)
+
+
+def run_one(command, env, settle, click=None, cpu=0, picture=False):
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     result = {}
     try:
@@ -105,6 +116,8 @@ def run_one(command, env, settle, click=None, cpu=0):
         if result["frame"] is None:
             print(f"  {os.path.basename(command[0])}: no start-up line", file=sys.stderr)
             return result
+        if picture:
+            result["picture"] = wait_line(process, FIRST_PICTURE, timeout=10)
         time.sleep(settle)
         result["rss"] = rss_mib(process.pid)
         if click:
@@ -303,7 +316,7 @@ def main():
             app_runs, bare_runs = [], []
             for run in range(args.runs):
                 cpu = args.cpu_seconds if run == args.runs - 1 else 0
-                app_runs.append(run_one([args.app], env, args.settle, click=(337, 450), cpu=cpu))
+                app_runs.append(run_one([args.app], env, args.settle, click=(337, 450), cpu=cpu, picture=True))
                 bare_runs.append(run_one([bare, picture], env, args.settle, cpu=cpu))
             print(f"renderer {renderer}, {args.runs} runs, min / median / max")
             print(f"  first painted frame   app {summary([r.get('frame') for r in app_runs], 'ms')}"
@@ -311,6 +324,10 @@ def main():
             ratios = [a["frame"] / b["frame"] for a, b in zip(app_runs, bare_runs) if a.get("frame") and b.get("frame")]
             if ratios:
                 print(f"  ratio app / bare      {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}")
+            print(f"  first movie picture   app {summary([r.get('picture') for r in app_runs], 'ms')}")
+            ratios = [a["picture"] / b["frame"] for a, b in zip(app_runs, bare_runs) if a.get("picture") and b.get("frame")]
+            if ratios:
+                print(f"  ratio picture / bare  {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}")
             print(f"  resident, intro       app {summary([r.get('rss') for r in app_runs], 'MiB')}"
                   f"   bare {summary([r.get('rss') for r in bare_runs], 'MiB')}")
             print(f"  resident, menu        app {summary([r.get('rss_menu') for r in app_runs], 'MiB')}")
@@ -322,8 +339,8 @@ def main():
                 os.makedirs(home)
                 fresh = dict(env, HOME=home, XDG_CACHE_HOME=os.path.join(home, ".cache"),
                              XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-                first = run_one([args.app], fresh, args.settle)
-                print(f"  first run, empty home app {first.get('frame')} ms")
+                first = run_one([args.app], fresh, args.settle, picture=True)
+                print(f"  first run, empty home app {first.get('frame')} ms, first movie picture {first.get('picture')} ms")
             if args.party:
                 stages = play_party(args.app, args.party, env, args.settle, workdir, args.shots and os.path.join(args.shots, renderer))
                 bare_rss = run_one([bare, picture], env, args.settle).get("rss")
