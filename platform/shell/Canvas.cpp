@@ -241,11 +241,12 @@ void Canvas::cancelTouches()
 
 void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
 {
-    GdkRGBA black = { 0, 0, 0, 1 };
-    graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
-    gtk_snapshot_append_color(snapshot, &black, &all);
-    if (!m_tree)
+    if (!m_tree) {
+        GdkRGBA black = { 0, 0, 0, 1 };
+        graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+        gtk_snapshot_append_color(snapshot, &black, &all);
         return;
+    }
     if (!m_painted && !m_afterPaintId) {
         // The first frame with a tree: it is painted once this snapshot has been drawn.
         if (GdkFrameClock* clock = gtk_widget_get_frame_clock(m_widget)) {
@@ -253,9 +254,11 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
             m_afterPaintId = g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this);
         }
     }
-    m_textures.setPixelsPerPoint(Letterbox::fit(m_tree->size(), width, height).scale * gtk_widget_get_scale_factor(m_widget));
-    SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height);
-    m_textures.prune(core::RunLoop::main().now());
+    GtkNative* native = gtk_widget_get_native(m_widget);
+    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
+    m_frames.setPictures(renderer && GSK_IS_CAIRO_RENDERER(renderer) ? FrameNodes::Pictures::CairoSurfaces : FrameNodes::Pictures::Textures);
+    m_frames.append(snapshot, *m_tree, width, height, gtk_widget_get_scale_factor(m_widget));
+    m_frames.didDraw(core::RunLoop::main().now());
 }
 
 void Canvas::deliver(std::vector<Finger> const& fingers)

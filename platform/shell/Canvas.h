@@ -17,7 +17,7 @@
 // held until the canvas is destroyed). Main thread only.
 
 #include "shell/Letterbox.h"
-#include "shell/TextureCache.h"
+#include "shell/SnapshotBuilder.h"
 #include "shell/TouchInput.h"
 
 #include "ui/RenderTree.h"
@@ -81,7 +81,7 @@ private:
     TouchInput m_input;
     ui::RenderTreeCache m_trees;
     std::shared_ptr<ui::RenderTree const> m_tree;
-    TextureCache m_textures;
+    FrameNodes m_frames;
     std::uint64_t m_ticks = 0;
     unsigned m_tickId = 0;
     int m_framesWanted = 0;

@@ -28,6 +28,45 @@ void ensureNodeTypes()
     (void)done;
 }
 
+// What the nodes are drawn with: the textures, and whether pictures are cairo drawings of them.
+struct Painter {
+    TextureCache& textures;
+    bool cairoPictures = false;
+
+    // The picture filling `rect`.
+    void picture(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect) const
+    {
+        if (!cairoPictures) {
+            gtk_snapshot_append_texture(snapshot, textures.texture(image), &rect);
+            return;
+        }
+        appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height), rect.origin);
+    }
+
+    // The picture repeated over `rect` from its corner at `tile`'s size.
+    void pattern(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect, graphene_size_t const& tile) const
+    {
+        if (!cairoPictures) {
+            graphene_rect_t child = GRAPHENE_RECT_INIT(rect.origin.x, rect.origin.y, tile.width, tile.height);
+            gtk_snapshot_push_repeat(snapshot, &rect, &child);
+            gtk_snapshot_append_texture(snapshot, textures.texture(image), &child);
+            gtk_snapshot_pop(snapshot);
+            return;
+        }
+        appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height, tile.width, tile.height), rect.origin);
+    }
+
+    static void appendCairo(GtkSnapshot* snapshot, GskRenderNode* node, graphene_point_t const& origin)
+    {
+        if (!node)
+            return;
+        gtk_snapshot_save(snapshot);
+        gtk_snapshot_translate(snapshot, &origin);
+        gtk_snapshot_append_node(snapshot, node);
+        gtk_snapshot_restore(snapshot);
+    }
+};
+
 graphene_rect_t toGraphene(ui::Rect const& r)
 {
     ui::Rect s = r.standardized();
@@ -66,7 +105,7 @@ void applyTransform(GtkSnapshot* snapshot, ui::AffineTransform const& t)
         gtk_snapshot_scale(snapshot, float(parts.scaleX), float(parts.scaleY));
 }
 
-void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)
+void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, Painter const& painter)
 {
     ui::Color const& color = node.backgroundColor;
     if (color.isClear())
@@ -84,23 +123,20 @@ void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, Texture
         gtk_snapshot_append_color(snapshot, &rgba, &bounds);
     } else if (ui::Size tile = color.pattern->size(); tile.width > 0 && tile.height > 0) {
         // The tile repeats from the bounds origin at the picture's size in points.
-        graphene_rect_t child = GRAPHENE_RECT_INIT(float(node.bounds.origin.x), float(node.bounds.origin.y), float(tile.width), float(tile.height));
-        gtk_snapshot_push_repeat(snapshot, &bounds, &child);
-        gtk_snapshot_append_texture(snapshot, textures.texture(color.pattern), &child);
-        gtk_snapshot_pop(snapshot);
+        painter.pattern(snapshot, color.pattern, bounds, GRAPHENE_SIZE_INIT(float(tile.width), float(tile.height)));
     }
     if (radius > 0)
         gtk_snapshot_pop(snapshot);
 }
 
-void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, TextureCache& textures)
+void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, Painter const& painter)
 {
     ui::Image const& image = *node.image;
     ui::Rect r = ui::RenderTree::imageRect(node.contentMode, node.bounds, image.size());
     if (r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0)
         return;
     graphene_rect_t rect = toGraphene(r);
-    gtk_snapshot_append_texture(snapshot, textures.texture(node.image), &rect);
+    painter.picture(snapshot, node.image, rect);
 }
 
 void appendText(GtkSnapshot* snapshot, ui::RenderNode const& node)
@@ -125,7 +161,7 @@ void appendActivity(GtkSnapshot* snapshot, ui::RenderNode const& node)
 
 // Appends nodes[index] and its subtree; answers the index after the subtree. Nodes before
 // `firstPainted` only place their subtree (transform, opacity, clip); they paint nothing themselves.
-std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, TextureCache& textures, std::size_t firstPainted)
+std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, Painter const& painter, std::size_t firstPainted)
 {
     ui::RenderNode const& node = nodes[index];
     std::size_t end = index + 1 + node.descendantCount;
@@ -141,16 +177,16 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
         gtk_snapshot_push_clip(snapshot, &clip);
     }
     if (index >= firstPainted) {
-        appendBackground(snapshot, node, textures);
+        appendBackground(snapshot, node, painter);
         if (node.image)
-            appendImage(snapshot, node, textures);
+            appendImage(snapshot, node, painter);
         if (node.text)
             appendText(snapshot, node);
         if (node.activity.present)
             appendActivity(snapshot, node);
     }
     for (std::size_t child = index + 1; child < end;)
-        child = appendNode(snapshot, nodes, child, textures, firstPainted);
+        child = appendNode(snapshot, nodes, child, painter, firstPainted);
     if (node.clipsToBounds)
         gtk_snapshot_pop(snapshot);
     if (group)
@@ -159,9 +195,7 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
     return end;
 }
 
-} // namespace
-
-void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted)
+void appendTree(GtkSnapshot* snapshot, ui::RenderTree const& tree, Painter const& painter, std::size_t firstPainted)
 {
     ensureNodeTypes();
     auto const& nodes = tree.nodes();
@@ -171,11 +205,11 @@ void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, 
     gtk_snapshot_save(snapshot);
     // The root's own placement: its bounds origin at the screen's corner.
     applyTransform(snapshot, nodes.front().toScreen);
-    appendNode(snapshot, nodes, 0, textures, firstPainted);
+    appendNode(snapshot, nodes, 0, painter, firstPainted);
     gtk_snapshot_restore(snapshot);
 }
 
-void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
+void appendTreeLetterboxed(GtkSnapshot* snapshot, ui::RenderTree const& tree, Painter const& painter, double width, double height,
     std::size_t firstPainted)
 {
     Letterbox box = Letterbox::fit(tree.size(), width, height);
@@ -187,9 +221,22 @@ void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree co
     gtk_snapshot_scale(snapshot, float(box.scale), float(box.scale));
     graphene_rect_t screen = GRAPHENE_RECT_INIT(0, 0, float(tree.size().width), float(tree.size().height));
     gtk_snapshot_push_clip(snapshot, &screen);
-    append(snapshot, tree, textures, firstPainted);
+    appendTree(snapshot, tree, painter, firstPainted);
     gtk_snapshot_pop(snapshot);
     gtk_snapshot_restore(snapshot);
+}
+
+} // namespace
+
+void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted)
+{
+    appendTree(snapshot, tree, Painter { textures }, firstPainted);
+}
+
+void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
+    std::size_t firstPainted)
+{
+    appendTreeLetterboxed(snapshot, tree, Painter { textures }, width, height, firstPainted);
 }
 
 GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& textures)
@@ -198,6 +245,33 @@ GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& 
     GtkSnapshot* snapshot = gtk_snapshot_new();
     append(snapshot, tree, textures);
     return gtk_snapshot_free_to_node(snapshot);
+}
+
+FrameNodes::FrameNodes(Pictures pictures)
+    : m_pictures(pictures)
+{
+}
+
+FrameNodes::~FrameNodes() = default;
+
+void FrameNodes::setPictures(Pictures pictures)
+{
+    m_pictures = pictures;
+}
+
+void FrameNodes::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, double width, double height, int scaleFactor)
+{
+    ensureNodeTypes();
+    GdkRGBA black = { 0, 0, 0, 1 };
+    graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    gtk_snapshot_append_color(snapshot, &black, &all);
+    m_textures.setPixelsPerPoint(Letterbox::fit(tree.size(), width, height).scale * scaleFactor);
+    appendTreeLetterboxed(snapshot, tree, Painter { m_textures, m_pictures == Pictures::CairoSurfaces }, width, height, 0);
+}
+
+void FrameNodes::didDraw(core::TimePoint now)
+{
+    m_textures.prune(now);
 }
 
 } // namespace shell

@@ -7,6 +7,10 @@
 // places it), the text layout, the activity spinner, then the subtree. Pictures become textures
 // through a TextureCache. Main thread only (text layouts are shared with the view layer).
 
+#include "shell/TextureCache.h"
+
+#include "core/Clock.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -19,8 +23,6 @@ class RenderTree;
 
 namespace shell {
 
-class TextureCache;
-
 class SnapshotBuilder {
 public:
     // Appends the tree's nodes to `snapshot`; nodes before `firstPainted` paint nothing themselves but
@@ -31,6 +33,34 @@ public:
         std::size_t firstPainted = 0);
     // The tree as one render node (the caller owns the reference; null for an empty tree).
     static GskRenderNode* build(ui::RenderTree const& tree, TextureCache& textures);
+};
+
+// The window's frames: the widget's content (black, the screen letterboxed on it) made frame after
+// frame, with the textures kept between frames.
+class FrameNodes {
+public:
+    // How pictures are drawn: as GDK textures (GSK's GL renderer uploads each once), or as cairo
+    // drawings of the cached pictures (GSK's cairo renderer, which would otherwise convert every
+    // texture it draws on every frame).
+    enum class Pictures { Textures, CairoSurfaces };
+    explicit FrameNodes(Pictures pictures = Pictures::Textures);
+    ~FrameNodes();
+    FrameNodes(FrameNodes const&) = delete;
+    FrameNodes& operator=(FrameNodes const&) = delete;
+
+    void setPictures(Pictures pictures);
+    Pictures pictures() const { return m_pictures; }
+    TextureCache& textures() { return m_textures; }
+
+    // Appends the widget's content for `tree` in a widget of `width` x `height` with `scaleFactor`
+    // device pixels per widget unit.
+    void append(GdkSnapshot* snapshot, ui::RenderTree const& tree, double width, double height, int scaleFactor = 1);
+    // After the frame was drawn: lets go of what was not drawn for a while.
+    void didDraw(core::TimePoint now);
+
+private:
+    Pictures m_pictures;
+    TextureCache m_textures;
 };
 
 } // namespace shell

@@ -3,7 +3,7 @@
 #include "ui/Image.h"
 
 #include <cairo.h>
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +50,46 @@ void TextureCache::setPixelsPerPoint(double pixelsPerPoint)
 
 GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
 {
-    if (!image)
+    return image ? entry(image).texture : nullptr;
+}
+
+GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth, float tileHeight)
+{
+    if (!image || !(width > 0) || !(height > 0))
         return nullptr;
+    bool const repeats = tileWidth > 0 && tileHeight > 0;
+    std::array<float, 4> const shape = { width, height, repeats ? tileWidth : 0, repeats ? tileHeight : 0 };
+    Entry& found = entry(image);
+    if (found.cairoNode && found.cairoShape == shape)
+        return found.cairoNode;
+    if (found.cairoNode)
+        gsk_render_node_unref(found.cairoNode);
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
+    found.cairoNode = gsk_cairo_node_new(&bounds);
+    found.cairoShape = shape;
+    int pixelWidth = found.surface ? cairo_image_surface_get_width(found.surface) : 0;
+    int pixelHeight = found.surface ? cairo_image_surface_get_height(found.surface) : 0;
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return found.cairoNode;
+    cairo_t* cr = gsk_cairo_node_get_draw_context(found.cairoNode);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(found.surface);
+    cairo_matrix_t toPixels;
+    cairo_matrix_init_scale(&toPixels, pixelWidth / (repeats ? tileWidth : width), pixelHeight / (repeats ? tileHeight : height));
+    cairo_pattern_set_matrix(pattern, &toPixels);
+    // A single picture's edge pixels stretch to its edge, as GSK draws a texture, never fading into
+    // transparency.
+    cairo_pattern_set_extend(pattern, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return found.cairoNode;
+}
+
+TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const& image)
+{
     auto it = m_entries.find(image.get());
     if (it != m_entries.end()) {
         // Same address, same picture? A picture that died and whose address was reused is not.
@@ -59,12 +97,12 @@ GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
         bool tooCoarse = it->second.pixelsPerPoint > 0 && (m_pixelsPerPoint == 0 || it->second.pixelsPerPoint < m_pixelsPerPoint);
         if (known == image && !tooCoarse) {
             it->second.drawnSincePrune = true;
-            return it->second.texture;
+            return it->second;
         }
         drop(it->second);
         m_entries.erase(it);
     }
-    return m_entries.emplace(image.get(), make(image)).first->second.texture;
+    return m_entries.emplace(image.get(), make(image)).first->second;
 }
 
 TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& image) const
@@ -77,12 +115,13 @@ TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& i
         int height = std::max(1, int(std::ceil(points.height * m_pixelsPerPoint)));
         if (cairo_surface_t* scaled = image->surfaceAtPixelSize(width, height)) {
             entry.texture = textureOverSurface(scaled);
-            cairo_surface_destroy(scaled);
+            entry.surface = scaled;
             entry.pixelsPerPoint = m_pixelsPerPoint;
             return entry;
         }
     }
-    entry.texture = makeTexture(*image);
+    entry.surface = cairo_surface_reference(image->cairoSurface());
+    entry.texture = textureOverSurface(entry.surface);
     // The texture holds the pixels now; an on-demand picture need not keep them as well.
     image->discardPixels();
     return entry;
@@ -90,10 +129,22 @@ TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& i
 
 void TextureCache::drop(Entry& entry)
 {
-    g_object_unref(entry.texture);
-    entry.texture = nullptr;
+    release(entry);
     if (auto image = entry.image.lock())
         image->discardPixels();
+}
+
+void TextureCache::release(Entry& entry)
+{
+    if (entry.cairoNode)
+        gsk_render_node_unref(entry.cairoNode);
+    entry.cairoNode = nullptr;
+    if (entry.texture)
+        g_object_unref(entry.texture);
+    entry.texture = nullptr;
+    if (entry.surface)
+        cairo_surface_destroy(entry.surface);
+    entry.surface = nullptr;
 }
 
 void TextureCache::prune(core::TimePoint now)
@@ -117,7 +168,7 @@ void TextureCache::prune(core::TimePoint now)
 void TextureCache::clear()
 {
     for (auto& [key, entry] : m_entries)
-        g_object_unref(entry.texture);
+        release(entry);
     m_entries.clear();
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/Clock.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include <unordered_map>
 
 typedef struct _GdkTexture GdkTexture;
+typedef struct _GskRenderNode GskRenderNode;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 class Image;
@@ -42,6 +45,13 @@ public:
     // The texture of `image`, owned by the cache (valid until prune() or clear() drops it). Counts as
     // drawn now.
     GdkTexture* texture(std::shared_ptr<ui::Image const> const& image);
+    // The same picture as a render node that cairo draws straight from the texture's pixels, filling
+    // (0, 0, width, height) (the caller's units), or with `tile` non-empty repeated from the corner at
+    // that size: what GSK's cairo renderer draws without converting the pixels, where it converts a
+    // texture's on every frame (and repeats a tile with seams where the tile's edge falls between
+    // pixels). The node is owned by the cache and stays the same one frame after frame while the
+    // picture is shown so, so that GSK sees it unchanged. Counts as drawn now.
+    GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth = 0, float tileHeight = 0);
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
     // `now` (call it after a frame is drawn).
     void prune(core::TimePoint now = core::TimePoint::max());
@@ -53,12 +63,17 @@ private:
     struct Entry {
         std::weak_ptr<ui::Image const> image;
         GdkTexture* texture = nullptr;
+        cairo_surface_t* surface = nullptr; // the texture's pixels
+        GskRenderNode* cairoNode = nullptr; // drawn from `surface` as `cairoShape` says
+        std::array<float, 4> cairoShape {}; // width, height, tile width, tile height
         double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
     };
+    Entry& entry(std::shared_ptr<ui::Image const> const& image);
     Entry make(std::shared_ptr<ui::Image const> const& image) const;
     void drop(Entry& entry);
+    static void release(Entry& entry);
 
     std::unordered_map<ui::Image const*, Entry> m_entries;
     double m_pixelsPerPoint = 0;

@@ -1,3 +1,4 @@
+#include "shell/Letterbox.h"
 #include "shell/SnapshotBuilder.h"
 #include "shell/SoftwareRenderer.h"
 #include "shell/TextureCache.h"
@@ -13,9 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -243,4 +245,68 @@ TEST(SnapshotBuilder, PaintsNothingUnderAnOpaqueFullScreenView)
     auto picture = SoftwareRenderer::render(*tree, textures, 1);
     EXPECT_EQ(picture->pixelAt(5, 5), 0xff0000ffu);
     EXPECT_EQ(textures.size(), 0u); // the covered picture was never made a texture
+}
+
+namespace {
+
+// The widget's content that `frames` makes for `tree`, drawn by GSK's cairo path into a picture of the
+// widget's size.
+std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree const& tree, int width, int height)
+{
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    frames.append(snapshot, tree, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gsk_render_node_draw(node, cr);
+    cairo_destroy(cr);
+    gsk_render_node_unref(node);
+    cairo_surface_flush(surface);
+    return ui::Image::adoptSurface(surface, 1);
+}
+
+} // namespace
+
+TEST(FrameNodes, CairoPicturesDrawWhatTexturesDrawAndStayTheSameNodes)
+{
+    // Pictures at 2x and a pattern, letterboxed at an uneven scale into a wider widget.
+    auto root = sampleScene();
+    auto photo = ui::ImageView::make(ui::Image::adoptSurface(ui::Image::filled(20, 12, 0xff3366ccu)->surfaceAtPixelSize(40, 24), 2));
+    photo->setFrame({ 13.3, 131.7, 20, 12 });
+    root->addSubview(photo);
+    auto tree = ui::RenderTree::build(*root, {});
+    int const width = 131, height = 141; // 0.88 points per pixel, bars at the sides
+
+    FrameNodes textured(FrameNodes::Pictures::Textures);
+    FrameNodes drawn(FrameNodes::Pictures::CairoSurfaces);
+    auto expected = drawWidget(textured, *tree, width, height);
+    auto ours = drawWidget(drawn, *tree, width, height);
+    Letterbox const box = Letterbox::fit(tree->size(), width, height);
+    ui::Rect const patterned = { box.toWidget({ 10, 90 }), { 40 * box.scale, 20 * box.scale } };
+    // Alike but for the edges' antialiasing, apart from the pattern (below).
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (patterned.insetBy(-2, -2).contains({ x + 0.5, y + 0.5 }))
+                continue;
+            EXPECT_TRUE(near(ours->pixelAt(x, y), expected->pixelAt(x, y), 64)) << x << "," << y;
+            differing += !near(ours->pixelAt(x, y), expected->pixelAt(x, y), 3);
+        }
+    }
+    EXPECT_LT(differing, width * height / 100);
+    // The pattern's tile repeats whole, without the seams GSK's own repeat leaves where a tile's edge
+    // falls between pixels: its left half magenta, its right half black, then again.
+    for (double px : { 12.0, 20.0, 28.0, 44.0 }) {
+        ui::Point magenta = box.toWidget({ px, 100 }), black = box.toWidget({ px + 4, 100 });
+        EXPECT_TRUE(near(ours->pixelAt(int(magenta.x), int(magenta.y)), 0xffff00ff, 8)) << px;
+        EXPECT_TRUE(near(ours->pixelAt(int(black.x), int(black.y)), 0xff000000, 8)) << px + 4;
+    }
+
+    // The next frame gives GSK the very same picture nodes, so that it sees nothing changed there.
+    auto const& nodes = tree->nodes();
+    auto const& pictureNode = *std::find_if(nodes.begin(), nodes.end(), [](ui::RenderNode const& n) { return n.image != nullptr; });
+    ui::Rect r = ui::RenderTree::imageRect(pictureNode.contentMode, pictureNode.bounds, pictureNode.image->size());
+    GskRenderNode* first = drawn.textures().cairoNode(pictureNode.image, float(r.size.width), float(r.size.height));
+    drawWidget(drawn, *tree, width, height);
+    EXPECT_EQ(drawn.textures().cairoNode(pictureNode.image, float(r.size.width), float(r.size.height)), first);
 }

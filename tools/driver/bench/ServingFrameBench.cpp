@@ -19,9 +19,12 @@
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
+// After gtk.h: GSK's GL renderer is declared apart.
+#include <gsk/gl/gskglrenderer.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,5 +89,128 @@ void BM_QuietServingFrame(benchmark::State& state)
     reportTail(state, milliseconds);
 }
 BENCHMARK(BM_QuietServingFrame)->Arg(0)->Arg(88)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Main-thread CPU time (what the frame costs this thread, not the renderer's helper threads).
+double threadMilliseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A toplevel surface of the window's usual size (675 x 900) for a renderer to draw into.
+GdkSurface* windowSurface(GdkDisplay* display, int width, int height)
+{
+    GdkSurface* surface = gdk_surface_new_toplevel(display);
+    struct Size {
+        int width, height;
+    };
+    static Size size;
+    size = { width, height };
+    g_signal_connect(surface, "compute-size", G_CALLBACK(+[](GdkToplevel*, GdkToplevelSize* s, gpointer) {
+        gdk_toplevel_size_set_size(s, size.width, size.height);
+    }), nullptr);
+    GdkToplevelLayout* layout = gdk_toplevel_layout_new();
+    gdk_toplevel_present(GDK_TOPLEVEL(surface), layout);
+    gdk_toplevel_layout_unref(layout);
+    // Let the server map it.
+    for (int i = 0; i < 50 && !gdk_surface_get_mapped(surface); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(2000);
+    }
+    return surface;
+}
+
+// The frame as the window makes it: the run loop's frame, the render tree, the canvas's nodes (the
+// letterboxed screen on black), and GSK's renderer drawing what changed since the last frame (the
+// renderer diffs the nodes against the last frame's and redraws only the damage). Arguments: GSK's
+// cairo renderer (gl 0) or its GL renderer (gl 1); pictures as textures (cairo_pictures 0, what the
+// window gives the GL renderer) or as cairo drawings of the cached pixels (1, what it gives the cairo
+// one). Reports the mean wall time with its tail, and the main thread's CPU time per frame in all and
+// by part. Needs a display (run it under xvfb-run).
+void BM_WindowServingFrame(benchmark::State& state)
+{
+    if (!gtk_init_check()) {
+        state.SkipWithError("no display (run it under xvfb-run -a)");
+        return;
+    }
+    headless::HeadlessHost host;
+    std::ostringstream errors;
+    headless::ScriptRunner runner(host, driver::launchTarget(driver::Target::App), errors);
+    if (runner.run(scriptToServing()) != headless::ScriptRunner::Success) {
+        state.SkipWithError(("the scene did not reach serving: " + errors.str()).c_str());
+        return;
+    }
+    auto window = host.window();
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    int const width = 675, height = 900;
+    GdkSurface* surface = windowSurface(gdk_display_get_default(), width, height);
+    bool const gl = state.range(0) == 1;
+    bool const cairoPictures = state.range(1) == 1;
+    GskRenderer* renderer = gl ? gsk_gl_renderer_new() : gsk_cairo_renderer_new();
+    GError* error = nullptr;
+    if (!gsk_renderer_realize(renderer, surface, &error)) {
+        state.SkipWithError((std::string("the renderer did not start: ") + (error ? error->message : "?")).c_str());
+        g_clear_error(&error);
+        g_object_unref(renderer);
+        gdk_surface_destroy(surface);
+        return;
+    }
+    ui::RenderTreeCache trees;
+    shell::FrameNodes frameNodes(cairoPictures ? shell::FrameNodes::Pictures::CairoSurfaces : shell::FrameNodes::Pictures::Textures);
+    cairo_region_t* nothingExposed = cairo_region_create();
+    // The first frame draws everything; the frames timed redraw what moved.
+    // Main-thread time of the three parts: the run loop's frame and the render tree, our render nodes,
+    // GSK's drawing.
+    double update = 0, nodes = 0, render = 0;
+    auto draw = [&] {
+        double const t0 = threadMilliseconds();
+        host.stepFrames(1);
+        auto tree = trees.update(*window, host.driver().loop().now());
+        double const t1 = threadMilliseconds();
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        frameNodes.append(snapshot, *tree, width, height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        double const t2 = threadMilliseconds();
+        gsk_renderer_render(renderer, node, nothingExposed);
+        gsk_render_node_unref(node);
+        frameNodes.didDraw(host.driver().loop().now());
+        double const t3 = threadMilliseconds();
+        update += t1 - t0;
+        nodes += t2 - t1;
+        render += t3 - t2;
+    };
+    draw();
+    update = nodes = render = 0;
+    std::vector<double> milliseconds;
+    double cpu = 0;
+    for (auto _ : state) {
+        double const cpuStart = threadMilliseconds();
+        auto const start = std::chrono::steady_clock::now();
+        draw();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu += threadMilliseconds() - cpuStart;
+    }
+    double const frames = double(std::max<std::size_t>(1, milliseconds.size()));
+    state.counters["thread_cpu_ms"] = cpu / frames;
+    state.counters["update_ms"] = update / frames;
+    state.counters["nodes_ms"] = nodes / frames;
+    state.counters["gsk_ms"] = render / frames;
+    reportTail(state, milliseconds);
+    cairo_region_destroy(nothingExposed);
+    gsk_renderer_unrealize(renderer);
+    g_object_unref(renderer);
+    gdk_surface_destroy(surface);
+}
+BENCHMARK(BM_WindowServingFrame)
+    ->ArgNames({ "gl", "cairo_pictures" })
+    ->Args({ 0, 0 })
+    ->Args({ 0, 1 })
+    ->Args({ 1, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 } // namespace
