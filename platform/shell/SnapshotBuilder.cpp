@@ -32,15 +32,41 @@ void ensureNodeTypes()
 struct Painter {
     TextureCache& textures;
     bool cairoPictures = false;
+    // Screen points to device pixels: device = deviceOrigin + deviceScale * point (0: not known).
+    double deviceScale = 0;
+    ui::Point deviceOrigin;
 
-    // The picture filling `rect`.
-    void picture(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect) const
+    // The picture filling `rect` of a node placed on the screen by `toScreen`.
+    void picture(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect,
+        ui::AffineTransform const& toScreen) const
     {
         if (!cairoPictures) {
             gtk_snapshot_append_texture(snapshot, textures.texture(image), &rect);
             return;
         }
-        appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height), rect.origin);
+        if (!pixelExactPicture(snapshot, image, rect, toScreen))
+            appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height), rect.origin);
+    }
+
+    // Where the texture has the picture's device size (pictures are made at the window's resolution),
+    // the picture is drawn pixel for pixel at the nearest whole device pixel - cairo then copies its
+    // pixels instead of resampling them at every frame; at most half a pixel off. Answers false where
+    // that does not hold (turned or stretched views, pictures shown at another size).
+    bool pixelExactPicture(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect,
+        ui::AffineTransform const& toScreen) const
+    {
+        if (!(deviceScale > 0) || toScreen.b != 0 || toScreen.c != 0 || !(toScreen.a > 0) || !(toScreen.d > 0))
+            return false;
+        double const scaleX = deviceScale * toScreen.a, scaleY = deviceScale * toScreen.d;
+        auto const [pixelWidth, pixelHeight] = textures.textureSize(image);
+        if (std::abs(rect.size.width * scaleX - pixelWidth) >= 1 || std::abs(rect.size.height * scaleY - pixelHeight) >= 1)
+            return false;
+        double const x = std::round(deviceOrigin.x + deviceScale * (toScreen.a * rect.origin.x + toScreen.tx));
+        double const y = std::round(deviceOrigin.y + deviceScale * (toScreen.d * rect.origin.y + toScreen.ty));
+        graphene_point_t origin = GRAPHENE_POINT_INIT(float(((x - deviceOrigin.x) / deviceScale - toScreen.tx) / toScreen.a),
+            float(((y - deviceOrigin.y) / deviceScale - toScreen.ty) / toScreen.d));
+        appendCairo(snapshot, textures.pixelExactCairoNode(image, float(pixelWidth / scaleX), float(pixelHeight / scaleY)), origin);
+        return true;
     }
 
     // The picture repeated over `rect` from its corner at `tile`'s size.
@@ -136,7 +162,7 @@ void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, Painter cons
     if (r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0)
         return;
     graphene_rect_t rect = toGraphene(r);
-    painter.picture(snapshot, node.image, rect);
+    painter.picture(snapshot, node.image, rect, node.toScreen);
 }
 
 void appendText(GtkSnapshot* snapshot, ui::RenderNode const& node)
@@ -230,13 +256,13 @@ void appendTreeLetterboxed(GtkSnapshot* snapshot, ui::RenderTree const& tree, Pa
 
 void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted)
 {
-    appendTree(snapshot, tree, Painter { textures }, firstPainted);
+    appendTree(snapshot, tree, Painter { textures, false, 0, {} }, firstPainted);
 }
 
 void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
     std::size_t firstPainted)
 {
-    appendTreeLetterboxed(snapshot, tree, Painter { textures }, width, height, firstPainted);
+    appendTreeLetterboxed(snapshot, tree, Painter { textures, false, 0, {} }, width, height, firstPainted);
 }
 
 GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& textures)
@@ -265,8 +291,12 @@ void FrameNodes::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, doubl
     GdkRGBA black = { 0, 0, 0, 1 };
     graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
     gtk_snapshot_append_color(snapshot, &black, &all);
-    m_textures.setPixelsPerPoint(Letterbox::fit(tree.size(), width, height).scale * scaleFactor);
-    appendTreeLetterboxed(snapshot, tree, Painter { m_textures, m_pictures == Pictures::CairoSurfaces }, width, height, 0);
+    Letterbox const box = Letterbox::fit(tree.size(), width, height);
+    // Cairo draws pictures pixel for pixel where they are made at the device's resolution exactly.
+    m_textures.setPixelsPerPoint(box.scale * scaleFactor, m_pictures == Pictures::CairoSurfaces);
+    Painter painter { m_textures, m_pictures == Pictures::CairoSurfaces, box.scale * scaleFactor,
+        { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
+    appendTreeLetterboxed(snapshot, tree, painter, width, height, 0);
 }
 
 void FrameNodes::didDraw(core::TimePoint now)

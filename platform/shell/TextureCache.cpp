@@ -43,9 +43,9 @@ TextureCache::~TextureCache()
     clear();
 }
 
-void TextureCache::setPixelsPerPoint(double pixelsPerPoint)
+void TextureCache::setPixelsPerPoint(double pixelsPerPoint, bool exact)
 {
-    m_pixelsPerPoint = pixelsPerPoint > 0 ? std::ceil(pixelsPerPoint * 16) / 16 : 0;
+    m_pixelsPerPoint = !(pixelsPerPoint > 0) ? 0 : exact ? pixelsPerPoint : std::ceil(pixelsPerPoint * 16) / 16;
 }
 
 GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
@@ -55,10 +55,29 @@ GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
 
 GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth, float tileHeight)
 {
+    bool const repeats = tileWidth > 0 && tileHeight > 0;
+    return cairoNode(image, { width, height, repeats ? tileWidth : 0, repeats ? tileHeight : 0, 0 });
+}
+
+GskRenderNode* TextureCache::pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height)
+{
+    return cairoNode(image, { width, height, 0, 0, 1 });
+}
+
+std::pair<int, int> TextureCache::textureSize(std::shared_ptr<ui::Image const> const& image)
+{
+    if (!image)
+        return { 0, 0 };
+    GdkTexture* texture = entry(image).texture;
+    return { gdk_texture_get_width(texture), gdk_texture_get_height(texture) };
+}
+
+GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, std::array<float, 5> const& shape)
+{
+    auto const [width, height, tileWidth, tileHeight, pixelExact] = shape;
     if (!image || !(width > 0) || !(height > 0))
         return nullptr;
-    bool const repeats = tileWidth > 0 && tileHeight > 0;
-    std::array<float, 4> const shape = { width, height, repeats ? tileWidth : 0, repeats ? tileHeight : 0 };
+    bool const repeats = tileWidth > 0;
     Entry& found = entry(image);
     if (found.cairoNode && found.cairoShape == shape)
         return found.cairoNode;
@@ -81,6 +100,10 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     // A single picture's edge pixels stretch to its edge, as GSK draws a texture, never fading into
     // transparency.
     cairo_pattern_set_extend(pattern, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    // Pixel for pixel: the nearest pixel is the one meant (the placement's float rounding aside),
+    // and lets cairo copy rather than filter.
+    if (pixelExact)
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     cairo_paint(cr);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 
 typedef struct _GdkTexture GdkTexture;
@@ -38,8 +39,9 @@ public:
 
     // Device pixels per point of what is drawn next (0, the default: every picture at its own size).
     // Rounded up to a sixteenth, so that small resizes keep the textures; a larger value than a
-    // texture was made for makes it again.
-    void setPixelsPerPoint(double pixelsPerPoint);
+    // texture was made for makes it again. `exact` keeps the value as it is, for a caller that draws
+    // the pixels one to one (a window resized larger then makes its textures again at every step).
+    void setPixelsPerPoint(double pixelsPerPoint, bool exact = false);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
 
     // The texture of `image`, owned by the cache (valid until prune() or clear() drops it). Counts as
@@ -52,6 +54,12 @@ public:
     // pixels). The node is owned by the cache and stays the same one frame after frame while the
     // picture is shown so, so that GSK sees it unchanged. Counts as drawn now.
     GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth = 0, float tileHeight = 0);
+    // The same for a caller that draws the node so that one of the texture's pixels lands on one
+    // device pixel (textureSize() at `width` x `height`, no rotation): the pixels are taken as they
+    // are, which cairo copies instead of resampling.
+    GskRenderNode* pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height);
+    // The texture's size in pixels (made now if it was not).
+    std::pair<int, int> textureSize(std::shared_ptr<ui::Image const> const& image);
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
     // `now` (call it after a frame is drawn).
     void prune(core::TimePoint now = core::TimePoint::max());
@@ -65,13 +73,14 @@ private:
         GdkTexture* texture = nullptr;
         cairo_surface_t* surface = nullptr; // the texture's pixels
         GskRenderNode* cairoNode = nullptr; // drawn from `surface` as `cairoShape` says
-        std::array<float, 4> cairoShape {}; // width, height, tile width, tile height
+        std::array<float, 5> cairoShape {}; // width, height, tile width, tile height, pixel-exact
         double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
     };
     Entry& entry(std::shared_ptr<ui::Image const> const& image);
     Entry make(std::shared_ptr<ui::Image const> const& image) const;
+    GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, std::array<float, 5> const& shape);
     void drop(Entry& entry);
     static void release(Entry& entry);
 

@@ -269,31 +269,42 @@ std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree c
 
 TEST(FrameNodes, CairoPicturesDrawWhatTexturesDrawAndStayTheSameNodes)
 {
-    // Pictures at 2x and a pattern, letterboxed at an uneven scale into a wider widget.
+    // A picture at 2x within a placed view, besides the sample's stretched picture and pattern.
     auto root = sampleScene();
-    auto photo = ui::ImageView::make(ui::Image::adoptSurface(ui::Image::filled(20, 12, 0xff3366ccu)->surfaceAtPixelSize(40, 24), 2));
-    photo->setFrame({ 13.3, 131.7, 20, 12 });
-    root->addSubview(photo);
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
+    cairo_t* cr = cairo_create(pixels);
+    cairo_set_source_rgb(cr, 0x33 / 255.0, 0x66 / 255.0, 0xcc / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto photo = ui::ImageView::make(ui::Image::adoptSurface(pixels, 2));
+    photo->setFrame({ 10.5, 128.7, 20, 12 });
+    auto holder = ui::View::make({ 5.5, 3.3, 60, 150 });
+    holder->addSubview(photo);
+    root->addSubview(holder);
     auto tree = ui::RenderTree::build(*root, {});
-    int const width = 131, height = 141; // 0.88 points per pixel, bars at the sides
 
+    // At 0.75 pixels per point with bars of 5 pixels the photo lies on whole pixels.
     FrameNodes textured(FrameNodes::Pictures::Textures);
     FrameNodes drawn(FrameNodes::Pictures::CairoSurfaces);
+    int width = 100, height = 120;
     auto expected = drawWidget(textured, *tree, width, height);
     auto ours = drawWidget(drawn, *tree, width, height);
-    Letterbox const box = Letterbox::fit(tree->size(), width, height);
+    Letterbox box = Letterbox::fit(tree->size(), width, height);
     ui::Rect const patterned = { box.toWidget({ 10, 90 }), { 40 * box.scale, 20 * box.scale } };
-    // Alike but for the edges' antialiasing, apart from the pattern (below).
     int differing = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (patterned.insetBy(-2, -2).contains({ x + 0.5, y + 0.5 }))
                 continue;
+            // Alike but for the antialiasing of edges that fall between pixels.
             EXPECT_TRUE(near(ours->pixelAt(x, y), expected->pixelAt(x, y), 64)) << x << "," << y;
             differing += !near(ours->pixelAt(x, y), expected->pixelAt(x, y), 3);
         }
     }
     EXPECT_LT(differing, width * height / 100);
+    for (int y = 99; y < 108; ++y)
+        for (int x = 17; x < 32; ++x)
+            EXPECT_EQ(ours->pixelAt(x, y), 0xff3366ccu) << x << "," << y;
     // The pattern's tile repeats whole, without the seams GSK's own repeat leaves where a tile's edge
     // falls between pixels: its left half magenta, its right half black, then again.
     for (double px : { 12.0, 20.0, 28.0, 44.0 }) {
@@ -301,6 +312,26 @@ TEST(FrameNodes, CairoPicturesDrawWhatTexturesDrawAndStayTheSameNodes)
         EXPECT_TRUE(near(ours->pixelAt(int(magenta.x), int(magenta.y)), 0xffff00ff, 8)) << px;
         EXPECT_TRUE(near(ours->pixelAt(int(black.x), int(black.y)), 0xff000000, 8)) << px + 4;
     }
+
+    // At an uneven 0.88: drawn pixel for pixel, within half a pixel of where it belongs.
+    width = 131, height = 141;
+    ours = drawWidget(drawn, *tree, width, height);
+    box = Letterbox::fit(tree->size(), width, height);
+    ui::Point const corner = box.toWidget({ 16, 132 });
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = int(corner.y) - 3; y < int(corner.y) + 16; ++y) {
+        for (int x = int(corner.x) - 3; x < int(corner.x) + 22; ++x) {
+            std::uint32_t pixel = ours->pixelAt(x, y);
+            if (channel(pixel, 0) > channel(pixel, 16) + 60) { // blue, if only partly
+                left = std::min(left, x), top = std::min(top, y);
+                right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    EXPECT_LE(std::abs(left - corner.x), 0.5);
+    EXPECT_LE(std::abs(top - corner.y), 0.5);
+    EXPECT_EQ(right - left, int(std::ceil(20 * box.scale)));
+    EXPECT_EQ(bottom - top, int(std::ceil(12 * box.scale)));
 
     // The next frame gives GSK the very same picture nodes, so that it sees nothing changed there.
     auto const& nodes = tree->nodes();
