@@ -79,18 +79,25 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
         return nullptr;
     bool const repeats = tileWidth > 0;
     Entry& found = entry(image);
-    if (found.cairoNode && found.cairoShape == shape)
-        return found.cairoNode;
-    if (found.cairoNode)
-        gsk_render_node_unref(found.cairoNode);
+    auto& nodes = found.cairoNodes;
+    auto known = std::find_if(nodes.begin(), nodes.end(), [&](auto const& made) { return made.first == shape; });
+    if (known != nodes.end()) {
+        std::rotate(known, known + 1, nodes.end());
+        return nodes.back().second;
+    }
+    // A picture whose size animates makes a node per frame: only the last few are kept.
+    if (nodes.size() >= 4) {
+        gsk_render_node_unref(nodes.front().second);
+        nodes.erase(nodes.begin());
+    }
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
-    found.cairoNode = gsk_cairo_node_new(&bounds);
-    found.cairoShape = shape;
+    GskRenderNode* node = gsk_cairo_node_new(&bounds);
+    nodes.emplace_back(shape, node);
     int pixelWidth = found.surface ? cairo_image_surface_get_width(found.surface) : 0;
     int pixelHeight = found.surface ? cairo_image_surface_get_height(found.surface) : 0;
     if (pixelWidth <= 0 || pixelHeight <= 0)
-        return found.cairoNode;
-    cairo_t* cr = gsk_cairo_node_get_draw_context(found.cairoNode);
+        return node;
+    cairo_t* cr = gsk_cairo_node_get_draw_context(node);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(found.surface);
@@ -108,7 +115,7 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     cairo_pattern_destroy(pattern);
     cairo_paint(cr);
     cairo_destroy(cr);
-    return found.cairoNode;
+    return node;
 }
 
 TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const& image)
@@ -159,9 +166,9 @@ void TextureCache::drop(Entry& entry)
 
 void TextureCache::release(Entry& entry)
 {
-    if (entry.cairoNode)
-        gsk_render_node_unref(entry.cairoNode);
-    entry.cairoNode = nullptr;
+    for (auto& [shape, node] : entry.cairoNodes)
+        gsk_render_node_unref(node);
+    entry.cairoNodes.clear();
     if (entry.texture)
         g_object_unref(entry.texture);
     entry.texture = nullptr;

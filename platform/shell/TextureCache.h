@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 #include <unordered_map>
 
 typedef struct _GdkTexture GdkTexture;
@@ -72,8 +73,9 @@ private:
         std::weak_ptr<ui::Image const> image;
         GdkTexture* texture = nullptr;
         cairo_surface_t* surface = nullptr; // the texture's pixels
-        GskRenderNode* cairoNode = nullptr; // drawn from `surface` as `cairoShape` says
-        std::array<float, 5> cairoShape {}; // width, height, tile width, tile height, pixel-exact
+        // Drawn from `surface`, by their shape (width, height, tile width, tile height, pixel-exact); the
+        // last used last. A few, for a picture shown at several sizes at once.
+        std::vector<std::pair<std::array<float, 5>, GskRenderNode*>> cairoNodes;
         double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn

@@ -340,4 +340,7 @@ TEST(FrameNodes, CairoPicturesDrawWhatTexturesDrawAndStayTheSameNodes)
     GskRenderNode* first = drawn.textures().cairoNode(pictureNode.image, float(r.size.width), float(r.size.height));
     drawWidget(drawn, *tree, width, height);
     EXPECT_EQ(drawn.textures().cairoNode(pictureNode.image, float(r.size.width), float(r.size.height)), first);
+    // ... also while the same picture shows at another size elsewhere.
+    EXPECT_NE(drawn.textures().cairoNode(pictureNode.image, 7, 7), first);
+    EXPECT_EQ(drawn.textures().cairoNode(pictureNode.image, float(r.size.width), float(r.size.height)), first);
 }

@@ -52,20 +52,27 @@ void reportTail(benchmark::State& state, std::vector<double>& milliseconds)
     state.counters["worst_ms"] = milliseconds.back();
 }
 
-void BM_QuietServingFrame(benchmark::State& state)
+// The real app in `host`, laid to serving; its window, or null when the benchmark was skipped.
+std::shared_ptr<ui::Window> layToServing(benchmark::State& state, headless::HeadlessHost& host)
 {
-    headless::HeadlessHost host;
     std::ostringstream errors;
     headless::ScriptRunner runner(host, driver::launchTarget(driver::Target::App), errors);
     if (runner.run(scriptToServing()) != headless::ScriptRunner::Success) {
         state.SkipWithError(("the scene did not reach serving: " + errors.str()).c_str());
-        return;
+        return nullptr;
     }
     auto window = host.window();
-    if (!window) {
+    if (!window)
         state.SkipWithError("no window");
+    return window;
+}
+
+void BM_QuietServingFrame(benchmark::State& state)
+{
+    headless::HeadlessHost host;
+    auto window = layToServing(state, host);
+    if (!window)
         return;
-    }
     ui::RenderTreeCache trees;
     shell::TextureCache textures;
     // Argument: the window's pixels per point in hundredths; 0 draws every picture at its own size.
@@ -135,17 +142,9 @@ void BM_WindowServingFrame(benchmark::State& state)
         return;
     }
     headless::HeadlessHost host;
-    std::ostringstream errors;
-    headless::ScriptRunner runner(host, driver::launchTarget(driver::Target::App), errors);
-    if (runner.run(scriptToServing()) != headless::ScriptRunner::Success) {
-        state.SkipWithError(("the scene did not reach serving: " + errors.str()).c_str());
+    auto window = layToServing(state, host);
+    if (!window)
         return;
-    }
-    auto window = host.window();
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
     int const width = 675, height = 900;
     GdkSurface* surface = windowSurface(gdk_display_get_default(), width, height);
     bool const gl = state.range(0) == 1;
