@@ -1,8 +1,9 @@
 #pragma once
 // web::WebEngine: the web engine (WebKitGTK) behind a WebView, as the loadable module
-// "zorbel_webengine" gives it. The engine library is large and costs the process a noticeable part of
-// a second just to be mapped and set up, so nothing links it: the first WebView loads the module
-// (WebEngineModule), and a process that never shows a page never pays for it.
+// "zorbel_webengine" (beside the app) gives it. The engine library is large and costs the process a
+// noticeable part of a second just to be mapped and set up, so nothing links it: the first WebView
+// loads the module from the path the build gives it (core/LoadableModule.h), and a process that never
+// shows a page never pays for it.
 //
 // The engine reports to its client synchronously, from inside its own signals; the client (the
 // WebView) moves everything to the main queue before it acts. Main thread only.
