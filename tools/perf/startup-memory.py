@@ -80,27 +80,37 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def start(command, env):
+    """Starts `command` with its standard error going to a file (a pipe nobody reads would fill up
+    during a party and stall it); wait_line() reads that file."""
+    log = tempfile.TemporaryFile()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=log)
+    process.log = log
+    return process
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    process.log.close()
+
+
 def wait_line(process, pattern, timeout=20):
-    """Reads standard error until `pattern` matches; answers its first group as a number, or None.
-    What was read stays with the process for the next line asked for."""
+    """Reads the process's standard error until `pattern` matches; answers its first group as a
+    number, or None."""
     deadline = time.time() + timeout
-    descriptor = process.stderr.fileno()
-    os.set_blocking(descriptor, False)
-    process.text_read = getattr(process, "text_read", "")
     while True:
-        match = pattern.search(process.text_read)
+        process.log.seek(0)
+        match = pattern.search(process.log.read().decode(errors="replace"))
         if match:
             return int(match.group(1))
         if time.time() >= deadline or process.poll() is not None:
             return None
-        try:
-            chunk = os.read(descriptor, 65536)
-        except BlockingIOError:
-            chunk = b""
-        if chunk:
-            process.text_read += chunk.decode(errors="replace")
-        else:
-            time.sleep(0.01)
+        time.sleep(0.01)
 
 
 def wait_first_frame(process, timeout=20):
@@ -109,7 +119,7 @@ def wait_first_frame(process, timeout=20):
 
 
 def run_one(command, env, settle, click=None, cpu=0, picture=False):
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    process = start(command, env)
     result = {}
     try:
         result["frame"] = wait_first_frame(process)
@@ -129,12 +139,7 @@ def run_one(command, env, settle, click=None, cpu=0, picture=False):
             time.sleep(cpu)
             result["cpu"] = 100 * (cpu_seconds(process.pid) - before) / cpu
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop(process)
     return result
 
 
@@ -246,7 +251,7 @@ def play_party(app, script, env, settle, workdir, shots=None):
         defaults.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
                        '<key>InstructionsViewShownCount</key><integer>6</integer></dict></plist>\n')
     env = dict(env, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(workdir, "party-data"))
-    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    process = start([app], env)
     sampler = Sampler(process.pid)
     sampler.start()
     try:
@@ -272,12 +277,7 @@ def play_party(app, script, env, settle, workdir, shots=None):
     finally:
         sampler.running = False
         sampler.join()
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop(process)
     return list(sampler.peaks.items())
 
 
