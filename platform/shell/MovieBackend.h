@@ -1,6 +1,6 @@
 #pragma once
 // shell::MovieBackend: the MoviePlayer backend of the real app. GTK's media file (GStreamer
-// underneath: H.264 and AAC through its decoders, sound through GStreamer's own audio sink) plays the
+// underneath: VP9, Opus, H.264 and AAC through its decoders, sound through its own audio sink) plays the
 // file; a GtkPicture shows it, aspect kept, as a native widget of the ShellWindow over the canvas.
 //
 // Placement: every frame of the main run loop the widget is put where the player's view is on the

@@ -2,7 +2,13 @@
 // of the party table, the title "Zorbel's Tea Party" bouncing in, three cups landing for the guests,
 // and a short bell jingle. Frames are drawn with cairo and streamed raw to ffmpeg (run directly with
 // an argument vector, never through a shell) over a socket, the jingle goes through a CAF file, and
-// ffmpeg makes H.264 video with AAC sound in an MP4 container, with every bit-exact flag set.
+// ffmpeg makes VP9 video with Opus sound in an MP4 container, one encoder thread and every bit-exact
+// flag set.
+//
+// VP9 and Opus rather than H.264 and AAC: GStreamer decodes them with small plugins of their own,
+// where H.264 and AAC go through its libav plugin, which maps about 180 libraries. With it the
+// movie's first picture came about 300 ms later, and the app held about 75 MB more while the movie
+// played and 35 MB more after it.
 //
 // The movies are kept in the generator's cache under a hash of everything that goes into them (every
 // frame, the jingle and the ffmpeg arguments), so a rebuild with unchanged inputs copies them instead
@@ -239,8 +245,9 @@ void makeMovie(std::vector<std::string> const& names, int width, int height, Fol
     std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size, "-r", std::to_string(kFramesPerSecond), "-i", "pipe:0",
         "-i", sound.string(),
-        "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "96k", "-ar", "44100", "-ac", "1", "-t", "4",
+        "-map", "0:v", "-map", "1:a", "-c:v", "libvpx-vp9", "-deadline", "good", "-cpu-used", "4", "-threads", "1",
+        "-row-mt", "0", "-crf", "32", "-b:v", "0", "-pix_fmt", "yuv420p",
+        "-c:a", "libopus", "-b:a", "64k", "-ar", "48000", "-ac", "1", "-t", "4",
         "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-map_metadata", "-1",
         "-movflags", "+faststart", "-f", "mp4", encoded.string()};
 
