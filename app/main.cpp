@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
-#include <malloc.h>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -119,11 +118,6 @@ void useSettingsFile(std::filesystem::path const& file)
 int main(int argc, char** argv)
 {
     auto const mainEntered = std::chrono::steady_clock::now();
-    // Blocks of 256 KiB and more (movie frames, decoded pictures and sounds) get pages of their own
-    // that go back to the system when freed. Left to itself the allocator raises that limit after
-    // the first such block is freed, and the intro movie's frames then stay in its heaps, about
-    // 100 MB held for the rest of the run.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     core::Context context; // the shared services of this run; they go after the shell and the app
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--settings")

@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <vector>
@@ -132,8 +133,16 @@ MovieBackend::~MovieBackend()
     takeOffWindow();
     gtk_picture_set_paintable(GTK_PICTURE(m_picture), nullptr);
     g_object_unref(m_picture);
-    if (m_stream)
+    if (m_stream) {
         g_object_unref(m_stream);
+        // The movie's frames were made on the media framework's threads, whose heaps keep what was
+        // freed there (20 to 30 MB after the intro). A moment later, once those threads have let go
+        // of the player, that memory goes back to the system.
+        g_timeout_add_seconds(1, +[](gpointer) -> gboolean {
+            malloc_trim(0);
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    }
 }
 
 void MovieBackend::play()
