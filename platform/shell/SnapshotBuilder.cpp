@@ -36,16 +36,17 @@ struct Painter {
     double deviceScale = 0;
     ui::Point deviceOrigin;
 
-    // The picture filling `rect` of a node placed on the screen by `toScreen`.
+    // The picture filling `rect` of a node placed on the screen by `toScreen`, at `alpha` (below 1
+    // only for cairo pictures).
     void picture(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect,
-        ui::AffineTransform const& toScreen) const
+        ui::AffineTransform const& toScreen, float alpha = 1) const
     {
         if (!cairoPictures) {
             gtk_snapshot_append_texture(snapshot, textures.texture(image), &rect);
             return;
         }
-        if (!pixelExactPicture(snapshot, image, rect, toScreen))
-            appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height), rect.origin);
+        if (!pixelExactPicture(snapshot, image, rect, toScreen, alpha))
+            appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height, 0, 0, alpha), rect.origin);
     }
 
     // Where the texture has the picture's device size (pictures are made at the window's resolution),
@@ -53,24 +54,22 @@ struct Painter {
     // pixels instead of resampling them at every frame; at most half a pixel off. Answers false where
     // that does not hold (turned or stretched views, pictures shown at another size).
     bool pixelExactPicture(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect,
-        ui::AffineTransform const& toScreen) const
+        ui::AffineTransform const& toScreen, float alpha) const
     {
-        if (!(deviceScale > 0) || toScreen.b != 0 || toScreen.c != 0 || !(toScreen.a > 0) || !(toScreen.d > 0))
+        if (!axisAligned(toScreen))
             return false;
         double const scaleX = deviceScale * toScreen.a, scaleY = deviceScale * toScreen.d;
         auto const [pixelWidth, pixelHeight] = textures.textureSize(image);
         if (std::abs(rect.size.width * scaleX - pixelWidth) >= 1 || std::abs(rect.size.height * scaleY - pixelHeight) >= 1)
             return false;
-        double const x = std::round(deviceOrigin.x + deviceScale * (toScreen.a * rect.origin.x + toScreen.tx));
-        double const y = std::round(deviceOrigin.y + deviceScale * (toScreen.d * rect.origin.y + toScreen.ty));
-        graphene_point_t origin = GRAPHENE_POINT_INIT(float(((x - deviceOrigin.x) / deviceScale - toScreen.tx) / toScreen.a),
-            float(((y - deviceOrigin.y) / deviceScale - toScreen.ty) / toScreen.d));
-        appendCairo(snapshot, textures.pixelExactCairoNode(image, float(pixelWidth / scaleX), float(pixelHeight / scaleY)), origin);
+        appendCairo(snapshot, textures.pixelExactCairoNode(image, float(pixelWidth / scaleX), float(pixelHeight / scaleY), alpha),
+            onDevicePixel(rect.origin, toScreen));
         return true;
     }
 
     // The picture repeated over `rect` from its corner at `tile`'s size.
-    void pattern(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect, graphene_size_t const& tile) const
+    void pattern(GtkSnapshot* snapshot, std::shared_ptr<ui::Image const> const& image, graphene_rect_t const& rect, graphene_size_t const& tile,
+        ui::AffineTransform const& toScreen) const
     {
         if (!cairoPictures) {
             graphene_rect_t child = GRAPHENE_RECT_INIT(rect.origin.x, rect.origin.y, tile.width, tile.height);
@@ -79,7 +78,28 @@ struct Painter {
             gtk_snapshot_pop(snapshot);
             return;
         }
-        appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height, tile.width, tile.height), rect.origin);
+        if (!axisAligned(toScreen)) {
+            appendCairo(snapshot, textures.cairoNode(image, rect.size.width, rect.size.height, tile.width, tile.height), rect.origin);
+            return;
+        }
+        // Filled once at the device's resolution, then drawn pixel for pixel.
+        auto const scaleX = float(deviceScale * toScreen.a), scaleY = float(deviceScale * toScreen.d);
+        appendCairo(snapshot, textures.pixelExactCairoNode(image, rect.size.width, rect.size.height, tile.width, tile.height, scaleX, scaleY),
+            onDevicePixel(rect.origin, toScreen));
+    }
+
+    bool axisAligned(ui::AffineTransform const& toScreen) const
+    {
+        return deviceScale > 0 && toScreen.b == 0 && toScreen.c == 0 && toScreen.a > 0 && toScreen.d > 0;
+    }
+
+    // The point near `point` (in a node placed by `toScreen`) that falls on a whole device pixel.
+    graphene_point_t onDevicePixel(graphene_point_t const& point, ui::AffineTransform const& toScreen) const
+    {
+        double const x = std::round(deviceOrigin.x + deviceScale * (toScreen.a * point.x + toScreen.tx));
+        double const y = std::round(deviceOrigin.y + deviceScale * (toScreen.d * point.y + toScreen.ty));
+        return GRAPHENE_POINT_INIT(float(((x - deviceOrigin.x) / deviceScale - toScreen.tx) / toScreen.a),
+            float(((y - deviceOrigin.y) / deviceScale - toScreen.ty) / toScreen.d));
     }
 
     static void appendCairo(GtkSnapshot* snapshot, GskRenderNode* node, graphene_point_t const& origin)
@@ -149,20 +169,20 @@ void appendBackground(GtkSnapshot* snapshot, ui::RenderNode const& node, Painter
         gtk_snapshot_append_color(snapshot, &rgba, &bounds);
     } else if (ui::Size tile = color.pattern->size(); tile.width > 0 && tile.height > 0) {
         // The tile repeats from the bounds origin at the picture's size in points.
-        painter.pattern(snapshot, color.pattern, bounds, GRAPHENE_SIZE_INIT(float(tile.width), float(tile.height)));
+        painter.pattern(snapshot, color.pattern, bounds, GRAPHENE_SIZE_INIT(float(tile.width), float(tile.height)), node.toScreen);
     }
     if (radius > 0)
         gtk_snapshot_pop(snapshot);
 }
 
-void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, Painter const& painter)
+void appendImage(GtkSnapshot* snapshot, ui::RenderNode const& node, Painter const& painter, float alpha)
 {
     ui::Image const& image = *node.image;
     ui::Rect r = ui::RenderTree::imageRect(node.contentMode, node.bounds, image.size());
     if (r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0)
         return;
     graphene_rect_t rect = toGraphene(r);
-    painter.picture(snapshot, node.image, rect, node.toScreen);
+    painter.picture(snapshot, node.image, rect, node.toScreen, alpha);
 }
 
 void appendText(GtkSnapshot* snapshot, ui::RenderNode const& node)
@@ -195,7 +215,11 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
         return end;
     gtk_snapshot_save(snapshot);
     applyTransform(snapshot, node.toParent);
-    bool group = node.opacity < 1;
+    // A lone cairo picture fades by itself: GSK's cairo renderer draws an opacity group into a
+    // surface of its own at every frame.
+    bool const fadesItself = painter.cairoPictures && node.opacity < 1 && node.descendantCount == 0 && node.image && index >= firstPainted
+        && node.backgroundColor.isClear() && !node.text && !node.activity.present;
+    bool group = node.opacity < 1 && !fadesItself;
     if (group)
         gtk_snapshot_push_opacity(snapshot, node.opacity);
     if (node.clipsToBounds) {
@@ -205,7 +229,7 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
     if (index >= firstPainted) {
         appendBackground(snapshot, node, painter);
         if (node.image)
-            appendImage(snapshot, node, painter);
+            appendImage(snapshot, node, painter, fadesItself ? float(node.opacity) : 1);
         if (node.text)
             appendText(snapshot, node);
         if (node.activity.present)

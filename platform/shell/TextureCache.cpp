@@ -53,15 +53,25 @@ GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
     return image ? entry(image).texture : nullptr;
 }
 
-GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth, float tileHeight)
+GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth, float tileHeight,
+    float alpha)
 {
     bool const repeats = tileWidth > 0 && tileHeight > 0;
-    return cairoNode(image, { width, height, repeats ? tileWidth : 0, repeats ? tileHeight : 0, 0 });
+    return cairoNode(image, { width, height, repeats ? tileWidth : 0, repeats ? tileHeight : 0, 0, 0, alpha });
 }
 
-GskRenderNode* TextureCache::pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height)
+GskRenderNode* TextureCache::pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float alpha)
 {
-    return cairoNode(image, { width, height, 0, 0, 1 });
+    auto const [pixelWidth, pixelHeight] = textureSize(image);
+    return cairoNode(image, { width, height, 0, 0, pixelWidth / width, pixelHeight / height, alpha });
+}
+
+GskRenderNode* TextureCache::pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth,
+    float tileHeight, float scaleX, float scaleY)
+{
+    if (!(tileWidth > 0) || !(tileHeight > 0) || !(scaleX > 0) || !(scaleY > 0))
+        return nullptr;
+    return cairoNode(image, { width, height, tileWidth, tileHeight, scaleX, scaleY, 1 });
 }
 
 std::pair<int, int> TextureCache::textureSize(std::shared_ptr<ui::Image const> const& image)
@@ -72,9 +82,10 @@ std::pair<int, int> TextureCache::textureSize(std::shared_ptr<ui::Image const> c
     return { gdk_texture_get_width(texture), gdk_texture_get_height(texture) };
 }
 
-GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, std::array<float, 5> const& shape)
+GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, Shape const& shape)
 {
-    auto const [width, height, tileWidth, tileHeight, pixelExact] = shape;
+    auto const [width, height, tileWidth, tileHeight, scaleX, scaleY, alpha] = shape;
+    bool const pixelExact = scaleX > 0;
     if (!image || !(width > 0) || !(height > 0))
         return nullptr;
     bool const repeats = tileWidth > 0;
@@ -97,9 +108,6 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     int pixelHeight = found.surface ? cairo_image_surface_get_height(found.surface) : 0;
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return node;
-    cairo_t* cr = gsk_cairo_node_get_draw_context(node);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(found.surface);
     cairo_matrix_t toPixels;
     cairo_matrix_init_scale(&toPixels, pixelWidth / (repeats ? tileWidth : width), pixelHeight / (repeats ? tileHeight : height));
@@ -107,13 +115,31 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     // A single picture's edge pixels stretch to its edge, as GSK draws a texture, never fading into
     // transparency.
     cairo_pattern_set_extend(pattern, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    if (repeats && pixelExact) {
+        // The repeated picture is drawn once into device pixels, which are then drawn as they are.
+        int const deviceWidth = std::max(1, int(std::ceil(width * scaleX))), deviceHeight = std::max(1, int(std::ceil(height * scaleY)));
+        cairo_surface_t* filled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth, deviceHeight);
+        cairo_t* fill = cairo_create(filled);
+        cairo_scale(fill, scaleX, scaleY);
+        cairo_set_source(fill, pattern);
+        cairo_paint(fill);
+        cairo_destroy(fill);
+        cairo_pattern_destroy(pattern);
+        pattern = cairo_pattern_create_for_surface(filled);
+        cairo_surface_destroy(filled); // the pattern, then the node's drawing, keep it
+        cairo_matrix_init_scale(&toPixels, scaleX, scaleY);
+        cairo_pattern_set_matrix(pattern, &toPixels);
+    }
     // Pixel for pixel: the nearest pixel is the one meant (the placement's float rounding aside),
     // and lets cairo copy rather than filter.
     if (pixelExact)
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_t* cr = gsk_cairo_node_get_draw_context(node);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_paint(cr);
+    cairo_paint_with_alpha(cr, alpha);
     cairo_destroy(cr);
     return node;
 }

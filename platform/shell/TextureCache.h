@@ -48,17 +48,22 @@ public:
     // The texture of `image`, owned by the cache (valid until prune() or clear() drops it). Counts as
     // drawn now.
     GdkTexture* texture(std::shared_ptr<ui::Image const> const& image);
-    // The same picture as a render node that cairo draws straight from the texture's pixels, filling
-    // (0, 0, width, height) (the caller's units), or with `tile` non-empty repeated from the corner at
-    // that size: what GSK's cairo renderer draws without converting the pixels, where it converts a
+    // The same picture as a render node that cairo draws straight from the texture's pixels at
+    // `alpha`, filling (0, 0, width, height) (the caller's units), or with `tile` non-empty repeated
+    // from the corner at that size: what GSK's cairo renderer draws without converting the pixels, where it converts a
     // texture's on every frame (and repeats a tile with seams where the tile's edge falls between
     // pixels). The node is owned by the cache and stays the same one frame after frame while the
     // picture is shown so, so that GSK sees it unchanged. Counts as drawn now.
-    GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth = 0, float tileHeight = 0);
+    GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth = 0, float tileHeight = 0,
+        float alpha = 1);
     // The same for a caller that draws the node so that one of the texture's pixels lands on one
     // device pixel (textureSize() at `width` x `height`, no rotation): the pixels are taken as they
     // are, which cairo copies instead of resampling.
-    GskRenderNode* pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height);
+    GskRenderNode* pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float alpha = 1);
+    // The picture repeated over (0, 0, width, height) from the corner at `tile`'s size, drawn once
+    // into device pixels (`scaleX` x `scaleY` of them per unit) and then pixel for pixel as above.
+    GskRenderNode* pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth,
+        float tileHeight, float scaleX, float scaleY);
     // The texture's size in pixels (made now if it was not).
     std::pair<int, int> textureSize(std::shared_ptr<ui::Image const> const& image);
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
@@ -69,20 +74,22 @@ public:
     static constexpr std::chrono::seconds keepUnused() { return std::chrono::seconds(4); }
 
 private:
+    using Shape = std::array<float, 7>;
     struct Entry {
         std::weak_ptr<ui::Image const> image;
         GdkTexture* texture = nullptr;
         cairo_surface_t* surface = nullptr; // the texture's pixels
-        // Drawn from `surface`, by their shape (width, height, tile width, tile height, pixel-exact); the
-        // last used last. A few, for a picture shown at several sizes at once.
-        std::vector<std::pair<std::array<float, 5>, GskRenderNode*>> cairoNodes;
+        // Drawn from `surface`, by their shape (width, height, tile width, tile height, device pixels
+        // per unit across and down for one drawn pixel for pixel, else 0, opacity); the last used last.
+        // A few, for a picture shown at several sizes at once.
+        std::vector<std::pair<Shape, GskRenderNode*>> cairoNodes;
         double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
     };
     Entry& entry(std::shared_ptr<ui::Image const> const& image);
     Entry make(std::shared_ptr<ui::Image const> const& image) const;
-    GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, std::array<float, 5> const& shape);
+    GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, Shape const& shape);
     void drop(Entry& entry);
     static void release(Entry& entry);
 

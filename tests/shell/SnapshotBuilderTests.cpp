@@ -280,6 +280,10 @@ TEST(FrameNodes, CairoPicturesDrawWhatTexturesDrawAndStayTheSameNodes)
     photo->setFrame({ 10.5, 128.7, 20, 12 });
     auto holder = ui::View::make({ 5.5, 3.3, 60, 150 });
     holder->addSubview(photo);
+    auto faded = ui::ImageView::make(photo->image()); // a lone picture that fades by itself
+    faded->setFrame({ 34.5, 128.7, 20, 12 });
+    faded->setAlpha(0.5);
+    holder->addSubview(faded);
     root->addSubview(holder);
     auto tree = ui::RenderTree::build(*root, {});
 

@@ -120,8 +120,8 @@ GdkSurface* windowSurface(GdkDisplay* display, int width, int height)
     GdkToplevelLayout* layout = gdk_toplevel_layout_new();
     gdk_toplevel_present(GDK_TOPLEVEL(surface), layout);
     gdk_toplevel_layout_unref(layout);
-    // Let the server map it.
-    for (int i = 0; i < 50 && !gdk_surface_get_mapped(surface); ++i) {
+    // Let the server map it at its size.
+    for (int i = 0; i < 500 && (!gdk_surface_get_mapped(surface) || gdk_surface_get_width(surface) != width); ++i) {
         g_main_context_iteration(nullptr, FALSE);
         g_usleep(2000);
     }
@@ -147,6 +147,11 @@ void BM_WindowServingFrame(benchmark::State& state)
         return;
     int const width = 675, height = 900;
     GdkSurface* surface = windowSurface(gdk_display_get_default(), width, height);
+    if (gdk_surface_get_width(surface) != width || gdk_surface_get_height(surface) != height) {
+        state.SkipWithError("the window surface did not get its size");
+        gdk_surface_destroy(surface);
+        return;
+    }
     bool const gl = state.range(0) == 1;
     bool const cairoPictures = state.range(1) == 1;
     GskRenderer* renderer = gl ? gsk_gl_renderer_new() : gsk_cairo_renderer_new();
