@@ -1,6 +1,8 @@
 #include "media/DecodedSound.h"
 
-#include <SDL2/SDL_audio.h>
+#include "core/LoadableModule.h"
+#include "media/SoundOutput.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -78,48 +80,19 @@ DecodedSound::Result failure(std::string text)
     return core::Error { std::move(text) };
 }
 
-// Converts interleaved 16-bit samples to the mixer's rate and channel count. SDL's resampler holds
-// back its filter's tail even when flushed, so silence is fed after the sound and the output is cut
-// to the sound's exact converted length.
-bool convert(std::vector<std::int16_t>& samples, int channels, int rate)
+// Converts interleaved 16-bit samples to the mixer's rate and channel count, with the converter of the
+// sound output module (loaded once, here or by the output, whichever needs it first); nothing else of
+// the process links the library it comes from. False, with the reason, when it could not.
+bool convert(std::vector<std::int16_t>& samples, int channels, int rate, std::string& error)
 {
     if (samples.empty() || (channels == DecodedSound::channelCount && rate == DecodedSound::sampleRate))
         return true;
-    std::int64_t const sourceFrames = std::int64_t(samples.size()) / channels;
-    std::size_t const expectedFrames
-        = std::size_t((sourceFrames * DecodedSound::sampleRate + rate / 2) / rate);
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), rate, AUDIO_S16SYS,
-        Uint8(DecodedSound::channelCount), DecodedSound::sampleRate);
-    if (!stream)
+    static auto const converter = core::loadModuleEntryAs<ConvertSound>(ZORBEL_SOUND_OUTPUT_MODULE_PATH, kConvertSoundSymbol);
+    if (!converter) {
+        error = "the sound output module did not load: " + converter.error();
         return false;
-    std::size_t const frameBytes = std::size_t(channels) * sizeof(std::int16_t);
-    std::size_t const chunk = (std::size_t(1) << 20) / frameBytes * frameBytes; // whole frames per put
-    auto put = [&](void const* bytes, std::size_t total) {
-        for (std::size_t offset = 0; offset < total;) {
-            std::size_t const n = std::min(total - offset, chunk);
-            if (SDL_AudioStreamPut(stream, static_cast<std::uint8_t const*>(bytes) + offset, int(n)) != 0)
-                return false;
-            offset += n;
-        }
-        return true;
-    };
-    std::vector<std::int16_t> const tail(std::size_t(rate / 10 + 4096) * std::size_t(channels), 0);
-    bool ok = put(samples.data(), samples.size() * sizeof(std::int16_t))
-        && put(tail.data(), tail.size() * sizeof(std::int16_t)) && SDL_AudioStreamFlush(stream) == 0;
-    std::vector<std::int16_t> out;
-    if (ok) {
-        out.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(std::int16_t));
-        int const got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(std::int16_t)));
-        ok = got >= 0;
-        if (ok) {
-            std::size_t const frames = std::min(std::size_t(got) / sizeof(std::int16_t) / DecodedSound::channelCount, expectedFrames);
-            out.resize(frames * DecodedSound::channelCount);
-        }
     }
-    SDL_FreeAudioStream(stream);
-    if (ok)
-        samples = std::move(out);
-    return ok;
+    return (*converter)(samples, channels, rate, DecodedSound::channelCount, DecodedSound::sampleRate, error);
 }
 
 struct CacheEntry {
@@ -164,7 +137,7 @@ DecodedSound::Result DecodedSound::decodeUncached(std::span<std::uint8_t const> 
         ~Closer() { sf_close(file); }
     } closer { sound };
 
-    // SDL converts up to eight channels; rates outside this range are a damaged header.
+    // The converter takes up to eight channels; rates outside this range are a damaged header.
     if (info.channels < 1 || info.channels > 8)
         return failure("unsupported channel count " + std::to_string(info.channels));
     if (info.samplerate < 1000 || info.samplerate > 768000)
@@ -185,8 +158,8 @@ DecodedSound::Result DecodedSound::decodeUncached(std::span<std::uint8_t const> 
     }
     if (frames == 0 && info.frames > 0)
         return failure("the sound data could not be decoded");
-    if (!convert(samples, info.channels, info.samplerate))
-        return failure(std::string("the sound could not be converted: ") + SDL_GetError());
+    if (std::string reason; !convert(samples, info.channels, info.samplerate, reason))
+        return failure("the sound could not be converted: " + reason);
     return std::make_shared<DecodedSound const>(std::move(samples), frames, info.samplerate);
 }
 

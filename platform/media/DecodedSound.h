@@ -2,7 +2,7 @@
 // media::DecodedSound: one sound file decoded to the mixer's format (interleaved signed 16-bit stereo
 // at 44.1 kHz), immutable, shared by every player of the same file data. Decoding reads the file from
 // memory with libsndfile (CAF, WAV, AIFF, OGG, FLAC, MP3 and the rest it knows) and converts rate and
-// channels with SDL's converter. Thread-safe: the start-up job decodes while the main thread plays.
+// channels with the sound output module's converter (media/SoundOutput.h). Thread-safe: the start-up job decodes while the main thread plays.
 //
 // decode() keeps its answer for as long as the data object lives, so that the sound service, which
 // keeps file data by name and makes a new player for every play, decodes each file once.

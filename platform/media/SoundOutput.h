@@ -1,6 +1,7 @@
 #pragma once
 // media::SoundOutput: the sound device and its mixer (SDL2_mixer over SDL's audio subsystem), as the
-// loadable module "zorbel_soundoutput" gives them. The mixer library and what it pulls in are many
+// loadable module "zorbel_soundoutput" gives them, and the converter of rate and channels that decoding
+// uses for sounds not already in the mixer's format. The mixer library and what it pulls in are many
 // shared libraries that the process would otherwise map before main, while sound starts seconds after
 // launch: nothing links them, and the AudioEngine loads the module when it first opens the output.
 //
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace media {
 
@@ -40,8 +42,15 @@ public:
     virtual void halt(int channel) = 0;
 };
 
-// The module's one entry point, extern "C" under the name below: a new output; the caller owns it.
+// The module's entry points, extern "C" under the names below.
+// A new output; the caller owns it.
 using CreateSoundOutput = SoundOutput* (*)();
 inline constexpr char const* kCreateSoundOutputSymbol = "zorbel_create_sound_output";
+// Converts interleaved 16-bit `samples` with `channels` channels at `rate` to `toChannels` at `toRate`,
+// in place, at the converted length of the sound; false, with `error` set, when it could not (the
+// samples are then unchanged). Any thread.
+using ConvertSound = bool (*)(std::vector<std::int16_t>& samples, int channels, int rate, int toChannels, int toRate,
+    std::string& error);
+inline constexpr char const* kConvertSoundSymbol = "zorbel_convert_sound";
 
 } // namespace media

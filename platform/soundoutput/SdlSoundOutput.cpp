@@ -1,11 +1,13 @@
-// The sound output module: media::SoundOutput over SDL2_mixer and SDL's audio subsystem alone. Loaded
-// by the AudioEngine when it first opens the output; nothing else of the process links the mixer.
+// The sound output module: media::SoundOutput over SDL2_mixer and SDL's audio subsystem alone, and SDL's
+// converter of rate and channels. Loaded by the AudioEngine when it first opens the output, or by
+// decoding when a sound is not in the mixer's format; nothing else of the process links SDL.
 
 #include "media/SoundOutput.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -80,4 +82,50 @@ private:
 extern "C" __attribute__((visibility("default"))) media::SoundOutput* zorbel_create_sound_output()
 {
     return new SdlSoundOutput;
+}
+
+// SDL's resampler holds back its filter's tail even when flushed, so silence is fed after the sound
+// and the output is cut to the sound's exact converted length.
+extern "C" __attribute__((visibility("default"))) bool zorbel_convert_sound(std::vector<std::int16_t>& samples, int channels,
+    int rate, int toChannels, int toRate, std::string& error)
+{
+    if (samples.empty() || (channels == toChannels && rate == toRate))
+        return true;
+    std::int64_t const sourceFrames = std::int64_t(samples.size()) / channels;
+    std::size_t const expectedFrames = std::size_t((sourceFrames * toRate + rate / 2) / rate);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), rate, AUDIO_S16SYS, Uint8(toChannels), toRate);
+    if (!stream) {
+        error = SDL_GetError();
+        return false;
+    }
+    std::size_t const frameBytes = std::size_t(channels) * sizeof(std::int16_t);
+    std::size_t const chunk = (std::size_t(1) << 20) / frameBytes * frameBytes; // whole frames per put
+    auto put = [&](void const* bytes, std::size_t total) {
+        for (std::size_t offset = 0; offset < total;) {
+            std::size_t const n = std::min(total - offset, chunk);
+            if (SDL_AudioStreamPut(stream, static_cast<std::uint8_t const*>(bytes) + offset, int(n)) != 0)
+                return false;
+            offset += n;
+        }
+        return true;
+    };
+    std::vector<std::int16_t> const tail(std::size_t(rate / 10 + 4096) * std::size_t(channels), 0);
+    bool ok = put(samples.data(), samples.size() * sizeof(std::int16_t))
+        && put(tail.data(), tail.size() * sizeof(std::int16_t)) && SDL_AudioStreamFlush(stream) == 0;
+    std::vector<std::int16_t> out;
+    if (ok) {
+        out.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(std::int16_t));
+        int const got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(std::int16_t)));
+        ok = got >= 0;
+        if (ok) {
+            std::size_t const frames = std::min(std::size_t(got) / sizeof(std::int16_t) / std::size_t(toChannels), expectedFrames);
+            out.resize(frames * std::size_t(toChannels));
+        }
+    }
+    if (!ok)
+        error = SDL_GetError();
+    SDL_FreeAudioStream(stream);
+    if (ok)
+        samples = std::move(out);
+    return ok;
 }
