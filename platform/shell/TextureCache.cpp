@@ -46,6 +46,7 @@ TextureCache::~TextureCache()
 void TextureCache::setPixelsPerPoint(double pixelsPerPoint, bool exact)
 {
     m_pixelsPerPoint = !(pixelsPerPoint > 0) ? 0 : exact ? pixelsPerPoint : std::ceil(pixelsPerPoint * 16) / 16;
+    m_exact = exact && m_pixelsPerPoint > 0;
 }
 
 GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
@@ -150,8 +151,11 @@ TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const&
     if (it != m_entries.end()) {
         // Same address, same picture? A picture that died and whose address was reused is not.
         auto known = it->second.image.lock();
-        bool tooCoarse = it->second.pixelsPerPoint > 0 && (m_pixelsPerPoint == 0 || it->second.pixelsPerPoint < m_pixelsPerPoint);
-        if (known == image && !tooCoarse) {
+        double const made = it->second.pixelsPerPoint;
+        bool tooCoarse = made > 0 && (m_pixelsPerPoint == 0 || made < m_pixelsPerPoint);
+        // Drawn one to one, a texture made for a larger window would be resampled at every frame.
+        bool tooFine = m_exact && made > m_pixelsPerPoint;
+        if (known == image && !tooCoarse && !tooFine) {
             it->second.drawnSincePrune = true;
             return it->second;
         }

@@ -41,7 +41,8 @@ public:
     // Device pixels per point of what is drawn next (0, the default: every picture at its own size).
     // Rounded up to a sixteenth, so that small resizes keep the textures; a larger value than a
     // texture was made for makes it again. `exact` keeps the value as it is, for a caller that draws
-    // the pixels one to one (a window resized larger then makes its textures again at every step).
+    // the pixels one to one: then any other value than a texture was made for makes it again (a
+    // window being resized makes its textures again at every step).
     void setPixelsPerPoint(double pixelsPerPoint, bool exact = false);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
 
@@ -95,6 +96,7 @@ private:
 
     std::unordered_map<ui::Image const*, Entry> m_entries;
     double m_pixelsPerPoint = 0;
+    bool m_exact = false;
 };
 
 // A new texture of the picture's pixels at its own size, sharing its memory (the caller owns the

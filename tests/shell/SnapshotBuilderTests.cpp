@@ -220,6 +220,9 @@ TEST(TextureCache, MakesTexturesAtTheResolutionShownAndLetsUnusedOnesGo)
     EXPECT_EQ(cache.texture(cup), small);
     cache.setPixelsPerPoint(1.5); // a larger window: made again, finer
     EXPECT_EQ(gdk_texture_get_width(cache.texture(cup)), 30);
+    cache.setPixelsPerPoint(0.88, true); // drawn one to one: made again at exactly that, coarser too
+    EXPECT_EQ(gdk_texture_get_width(cache.texture(cup)), 18);
+    cache.setPixelsPerPoint(1.5);
 
     // Drawn at 0 s, then not: kept for keepUnused(), then let go.
     core::TimePoint start {};
