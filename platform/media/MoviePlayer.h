@@ -1,6 +1,7 @@
 #pragma once
 // media::MoviePlayer: plays one movie file (".m4v": an MP4 container, H.264 with AAC or, as the app's
-// own intro, VP9 with Opus) and tells when it has played to its end. The picture is shown by a MoviePlayerView (the player's "layer" in a view tree).
+// own intro, VP9 with Opus) and tells when it has played to its end. The picture is shown by a
+// MoviePlayerView (the player's "layer" in a view tree).
 // Owned by shared_ptr; main thread only.
 //
 // Contract:

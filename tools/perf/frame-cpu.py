@@ -162,12 +162,7 @@ def measure(app, renderer, seconds, screenshots, workdir):
         if screenshots:
             window.screenshot(os.path.join(screenshots, f"{renderer}-serving.png"))
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        startup.end(process)
         server.terminate()
         server.wait()
     return results

@@ -15,6 +15,7 @@ both side by side.
 """
 
 import argparse
+import importlib.util
 import os
 import re
 import statistics
@@ -23,8 +24,14 @@ import sys
 import tempfile
 import time
 
-TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
 STARTUP = re.compile(r"first frame (\d+) ms after the process started \(main at (\d+) ms")
+# The process helpers of the start-up script.
+_spec = importlib.util.spec_from_file_location("startup_memory", os.path.join(HERE, "startup-memory.py"))
+startup = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(startup)
+
 WATCHED = {"mixer": "libSDL2_mixer", "web engine": "libwebkitgtk"}
 
 
@@ -53,12 +60,7 @@ def run_one(app, env, settle):
             later = mapped_libraries(process.pid)
             return {"frame": int(match.group(1)), "main": int(match.group(2)), "at_frame": at_frame, "later": later}
         finally:
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            startup.end(process)
 
 
 def summary(values, unit=""):

@@ -89,13 +89,18 @@ def start(command, env):
     return process
 
 
-def stop(process):
+def end(process):
+    """Asks a process to end, and kills it if it has not within 10 s."""
     process.terminate()
     try:
         process.wait(timeout=10)
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def stop(process):
+    end(process)
     process.log.close()
 
 
