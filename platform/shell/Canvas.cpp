@@ -52,11 +52,6 @@ gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data)
     return static_cast<Canvas*>(data)->tick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
-void onAfterPaint(GdkFrameClock*, gpointer data)
-{
-    static_cast<Canvas*>(data)->didPaint();
-}
-
 gboolean onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
 {
     return static_cast<Canvas*>(data)->handleEvent(event);
@@ -85,8 +80,7 @@ Canvas::~Canvas()
     core::RunLoop::main().setFrameCallbackAdded(nullptr);
     if (m_tickId)
         gtk_widget_remove_tick_callback(m_widget, m_tickId);
-    if (m_afterPaintId)
-        g_signal_handler_disconnect(m_paintClock, m_afterPaintId);
+    m_firstPaint.cancel();
     reinterpret_cast<ZorbelCanvasWidget*>(m_widget)->owner = nullptr;
     g_signal_handlers_disconnect_by_data(m_widget, this);
     // The legacy controller's handler points at this canvas too.
@@ -152,11 +146,6 @@ void Canvas::afterFirstPaint(std::function<void()> call)
 
 void Canvas::didPaint()
 {
-    if (m_afterPaintId) {
-        g_signal_handler_disconnect(m_paintClock, m_afterPaintId);
-        m_afterPaintId = 0;
-        m_paintClock = nullptr;
-    }
     m_painted = true;
     auto calls = std::move(m_afterFirstPaint);
     m_afterFirstPaint.clear();
@@ -247,13 +236,9 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
         gtk_snapshot_append_color(snapshot, &black, &all);
         return;
     }
-    if (!m_painted && !m_afterPaintId) {
-        // The first frame with a tree: it is painted once this snapshot has been drawn.
-        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(m_widget)) {
-            m_paintClock = clock;
-            m_afterPaintId = g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this);
-        }
-    }
+    // The first frame with a tree: it is painted once this snapshot has been drawn.
+    if (!m_painted && !m_firstPaint.isWaiting())
+        m_firstPaint.wait(gtk_widget_get_frame_clock(m_widget), [this] { didPaint(); });
     GtkNative* native = gtk_widget_get_native(m_widget);
     GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
     m_frames.setPictures(renderer && GSK_IS_CAIRO_RENDERER(renderer) ? FrameNodes::Pictures::CairoSurfaces : FrameNodes::Pictures::Textures);

@@ -16,6 +16,7 @@
 // widget coordinates (pointer()/touch(), used by tests). The canvas owns its GtkWidget (a reference is
 // held until the canvas is destroyed). Main thread only.
 
+#include "shell/AfterPaint.h"
 #include "shell/Letterbox.h"
 #include "shell/SnapshotBuilder.h"
 #include "shell/TouchInput.h"
@@ -71,10 +72,10 @@ public:
 
     // Called by the widget's snapshot function.
     void snapshot(GdkSnapshot* snapshot, double width, double height);
-    // Called by the frame clock after a frame was painted.
-    void didPaint();
 
 private:
+    // The first frame with a tree has been painted.
+    void didPaint();
     void deliver(std::vector<Finger> const& fingers);
 
     GtkWidget* m_widget = nullptr;
@@ -87,8 +88,7 @@ private:
     int m_framesWanted = 0;
     std::function<void()> m_afterTick;
     bool m_painted = false;
-    unsigned long m_afterPaintId = 0;
-    void* m_paintClock = nullptr; // the frame clock m_afterPaintId is connected to
+    AfterPaint m_firstPaint; // while the first frame with a tree is being painted
     std::vector<std::function<void()>> m_afterFirstPaint;
 };
 

@@ -48,11 +48,6 @@ void onPictureChanged(GdkPaintable*, gpointer data)
     static_cast<MovieBackend*>(data)->pictureChanged();
 }
 
-void onAfterPaint(GdkFrameClock*, gpointer data)
-{
-    static_cast<MovieBackend*>(data)->picturePainted();
-}
-
 } // namespace
 
 void MovieBackend::install(ShellWindow& window)
@@ -260,35 +255,20 @@ void MovieBackend::streamChanged(char const* property)
 
 void MovieBackend::pictureChanged()
 {
-    if (firstPictureCalls().empty() || m_afterPaintId || !isWidgetShown())
+    if (firstPictureCalls().empty() || m_picturePaint.isWaiting() || !isWidgetShown())
         return;
     // The picture widget has queued its redraw; the frame clock's next paint shows the picture.
-    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(m_picture)) {
-        m_paintClock = clock;
-        m_afterPaintId = g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), this);
-    }
-}
-
-void MovieBackend::picturePainted()
-{
-    stopWaitingForPaint();
-    auto calls = std::move(firstPictureCalls());
-    firstPictureCalls().clear();
-    for (auto& call : calls)
-        call();
-}
-
-void MovieBackend::stopWaitingForPaint()
-{
-    if (m_afterPaintId)
-        g_signal_handler_disconnect(m_paintClock, m_afterPaintId);
-    m_afterPaintId = 0;
-    m_paintClock = nullptr;
+    m_picturePaint.wait(gtk_widget_get_frame_clock(m_picture), [] {
+        auto calls = std::move(firstPictureCalls());
+        firstPictureCalls().clear();
+        for (auto& call : calls)
+            call();
+    });
 }
 
 void MovieBackend::takeOffWindow()
 {
-    stopWaitingForPaint();
+    m_picturePaint.cancel();
     if (m_window && m_onWindow)
         m_window->removeNativeWidget(m_picture);
     m_onWindow = false;

@@ -23,6 +23,8 @@
 
 #include "media/MoviePlayerBackend.h"
 
+#include "shell/AfterPaint.h"
+
 #include "core/ScheduledCall.h"
 #include "ui/Geometry.h"
 
@@ -34,7 +36,6 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkMediaStream GtkMediaStream;
-typedef struct _GdkFrameClock GdkFrameClock;
 
 namespace ui {
 class View;
@@ -75,16 +76,14 @@ public:
 
     // Called from the stream's property notifications.
     void streamChanged(char const* property);
-    // Called when the stream has a new picture, and after the frame that painted it.
+    // Called when the stream has a new picture.
     void pictureChanged();
-    void picturePainted();
 
 private:
     void openStream();
     void takeOffWindow();
     // The window is going away (uninstall): the widget leaves it and the movie falls silent.
     void windowWillClose();
-    void stopWaitingForPaint();
 
     ShellWindow* m_window = nullptr;
     std::string m_file;
@@ -99,8 +98,7 @@ private:
     std::uint64_t m_playThrough = 0; // moves on at every pause and end: a queued end of an older one is dropped
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // expires with the backend: a posted end sees it is gone
     core::ScheduledCall m_frame;
-    GdkFrameClock* m_paintClock = nullptr; // not owned; the window's, while a painted picture is awaited
-    unsigned long m_afterPaintId = 0;
+    AfterPaint m_picturePaint; // while the frame that shows a new picture is awaited
 };
 
 } // namespace shell

@@ -54,18 +54,15 @@ std::string promoPicture()
     cairo_set_source(cr, sky);
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
-    cairo_set_source_rgb(cr, 1.0, 0.82, 0.25);
-    cairo_arc(cr, 70, 64, 34, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.36, 0.76, 0.35);
-    cairo_arc(cr, 90, 300, 150, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.28, 0.66, 0.3);
-    cairo_arc(cr, 300, 320, 160, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.91, 0.25, 0.24);
-    cairo_arc(cr, 250, 110, 62, 0, 2 * M_PI);
-    cairo_fill(cr);
+    auto disc = [cr](double red, double green, double blue, double x, double y, double radius) {
+        cairo_set_source_rgb(cr, red, green, blue);
+        cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+        cairo_fill(cr);
+    };
+    disc(1.0, 0.82, 0.25, 70, 64, 34); // the sun
+    disc(0.36, 0.76, 0.35, 90, 300, 150); // two hills
+    disc(0.28, 0.66, 0.3, 300, 320, 160);
+    disc(0.91, 0.25, 0.24, 250, 110, 62); // the play button
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_move_to(cr, 232, 78);
     cairo_line_to(cr, 286, 110);
