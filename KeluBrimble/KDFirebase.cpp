@@ -33,14 +33,6 @@ SharedFirebase& sharedFirebase()
     });
 }
 
-// A whole number as an integer, any other as a real.
-core::Value numberOf(double number)
-{
-    if (std::trunc(number) == number && std::abs(number) < 9.0e15)
-        return core::Value(std::int64_t(number));
-    return core::Value(number);
-}
-
 std::string lowerAscii(std::string_view text)
 {
     std::string lower(text);
@@ -222,7 +214,7 @@ core::Value::Dictionary KDFirebase::getValuesAndKeys() const
         if (type == KDRemoteConfigValueTypeString)
             typed[key] = value.stringValue();
         else if (auto number = value.number())
-            typed[key] = numberOf(*number); // a text without a number ("abc") gives the key no value
+            typed[key] = core::Value::makeNumber(*number); // a text without a number ("abc") gives the key no value
     }
     return typed;
 }

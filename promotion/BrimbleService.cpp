@@ -41,14 +41,6 @@ core::Value text(std::optional<std::string> const& value)
     return core::Value(value.value_or(""));
 }
 
-// Whole numbers go out as JSON integers (1152, not 1152.0).
-core::Value number(float value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15f)
-        return core::Value(std::int64_t(value));
-    return core::Value(value);
-}
-
 // A member counts only as a non-empty text.
 std::optional<std::string> presentText(core::Value const& object, char const* key)
 {
@@ -185,8 +177,8 @@ core::Value::Dictionary BrimbleService::mixpanelSuperProperties() const
         { "Vibration", KDDeviceInfo::kd_deviceCanVibrate() },
         { "Has Camera", KDDeviceInfo::hasCamera() ? "True" : "False" },
         { "Screen Orientation", KDDeviceInfo::kd_screenOrientation() },
-        { "Screen Height px", number(KDDeviceInfo::kd_screenHeight()) },
-        { "Screen Width px", number(KDDeviceInfo::kd_screenWidth()) },
+        { "Screen Height px", core::Value::makeNumber(KDDeviceInfo::kd_screenHeight()) },
+        { "Screen Width px", core::Value::makeNumber(KDDeviceInfo::kd_screenWidth()) },
         { "Timezone", KDDeviceInfo::timeZone() },
         { "Bundle Version", KDDeviceInfo::bundleVersion() },
         { "Bundle Version Code", KDDeviceInfo::bundleVersionCode() },
@@ -379,8 +371,8 @@ void BrimbleService::loadPromoDataAsync(Completion completion)
 
 core::Value BrimbleService::deviceInfoDict() const
 {
-    auto const height = number(KDDeviceInfo::kd_screenHeight());
-    auto const width = number(KDDeviceInfo::kd_screenWidth());
+    auto const height = core::Value::makeNumber(KDDeviceInfo::kd_screenHeight());
+    auto const width = core::Value::makeNumber(KDDeviceInfo::kd_screenWidth());
     core::Value body = core::Value::makeDictionary({
         { "total_memory", -1 },
         { "bundle_id", text(KDDeviceInfo::bundleId()) },

@@ -19,6 +19,13 @@ Value Value::makeArray(std::initializer_list<Value> items)
     return Value(Array(items));
 }
 
+Value Value::makeNumber(double number)
+{
+    if (std::trunc(number) == number && std::abs(number) < 9.0e15)
+        return Value(std::int64_t(number));
+    return Value(number);
+}
+
 std::optional<bool> Value::asBool() const
 {
     if (auto const* b = std::get_if<bool>(&m_storage))

@@ -51,6 +51,8 @@ public:
     // Dictionary from pairs: Value::makeDictionary({{"a", 1}, {"b", "x"}}).
     static Value makeDictionary(std::initializer_list<std::pair<std::string const, Value>> members = {});
     static Value makeArray(std::initializer_list<Value> items = {});
+    // A whole number as an integer (so JSON gets 1152, not 1152.0), any other as a real.
+    static Value makeNumber(double number);
 
     Type type() const { return Type(m_storage.index()); }
     bool isNull() const { return type() == Type::Null; }
