@@ -11,7 +11,11 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <vector>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace shell {
@@ -205,19 +209,26 @@ void appendActivity(GtkSnapshot* snapshot, ui::RenderNode const& node)
     cairo_destroy(cr);
 }
 
-// Appends nodes[index] and its subtree; answers the index after the subtree. Nodes before
-// `firstPainted` only place their subtree (transform, opacity, clip); they paint nothing themselves.
-std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, Painter const& painter, std::size_t firstPainted)
+// The nodes that paint, [first, end): nodes outside only place, fade and clip the ones inside.
+struct PaintRange {
+    std::size_t first = 0;
+    std::size_t end = std::numeric_limits<std::size_t>::max();
+    bool contains(std::size_t index) const { return index >= first && index < end; }
+};
+
+// Appends nodes[index] and its subtree; answers the index after the subtree. Nodes outside `painted`
+// only place their subtree (transform, opacity, clip); they paint nothing themselves.
+std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const& nodes, std::size_t index, Painter const& painter, PaintRange painted)
 {
     ui::RenderNode const& node = nodes[index];
     std::size_t end = index + 1 + node.descendantCount;
-    if (end <= firstPainted)
+    if (end <= painted.first || index >= painted.end)
         return end;
     gtk_snapshot_save(snapshot);
     applyTransform(snapshot, node.toParent);
     // A lone cairo picture fades by itself: GSK's cairo renderer draws an opacity group into a
     // surface of its own at every frame.
-    bool const fadesItself = painter.cairoPictures && node.opacity < 1 && node.descendantCount == 0 && node.image && index >= firstPainted
+    bool const fadesItself = painter.cairoPictures && node.opacity < 1 && node.descendantCount == 0 && node.image && painted.contains(index)
         && node.backgroundColor.isClear() && !node.text && !node.activity.present;
     bool group = node.opacity < 1 && !fadesItself;
     if (group)
@@ -226,7 +237,7 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
         graphene_rect_t clip = toGraphene(node.bounds);
         gtk_snapshot_push_clip(snapshot, &clip);
     }
-    if (index >= firstPainted) {
+    if (painted.contains(index)) {
         appendBackground(snapshot, node, painter);
         if (node.image)
             appendImage(snapshot, node, painter, fadesItself ? float(node.opacity) : 1);
@@ -236,7 +247,7 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
             appendActivity(snapshot, node);
     }
     for (std::size_t child = index + 1; child < end;)
-        child = appendNode(snapshot, nodes, child, painter, firstPainted);
+        child = appendNode(snapshot, nodes, child, painter, painted);
     if (node.clipsToBounds)
         gtk_snapshot_pop(snapshot);
     if (group)
@@ -245,22 +256,22 @@ std::size_t appendNode(GtkSnapshot* snapshot, std::vector<ui::RenderNode> const&
     return end;
 }
 
-void appendTree(GtkSnapshot* snapshot, ui::RenderTree const& tree, Painter const& painter, std::size_t firstPainted)
+void appendTree(GtkSnapshot* snapshot, ui::RenderTree const& tree, Painter const& painter, PaintRange painted)
 {
     ensureNodeTypes();
     auto const& nodes = tree.nodes();
     if (nodes.empty())
         return;
-    firstPainted = std::max(firstPainted, tree.firstVisibleNode());
+    painted.first = std::max(painted.first, tree.firstVisibleNode());
     gtk_snapshot_save(snapshot);
     // The root's own placement: its bounds origin at the screen's corner.
     applyTransform(snapshot, nodes.front().toScreen);
-    appendNode(snapshot, nodes, 0, painter, firstPainted);
+    appendNode(snapshot, nodes, 0, painter, painted);
     gtk_snapshot_restore(snapshot);
 }
 
 void appendTreeLetterboxed(GtkSnapshot* snapshot, ui::RenderTree const& tree, Painter const& painter, double width, double height,
-    std::size_t firstPainted)
+    PaintRange painted)
 {
     Letterbox box = Letterbox::fit(tree.size(), width, height);
     if (box.scale <= 0)
@@ -271,7 +282,7 @@ void appendTreeLetterboxed(GtkSnapshot* snapshot, ui::RenderTree const& tree, Pa
     gtk_snapshot_scale(snapshot, float(box.scale), float(box.scale));
     graphene_rect_t screen = GRAPHENE_RECT_INIT(0, 0, float(tree.size().width), float(tree.size().height));
     gtk_snapshot_push_clip(snapshot, &screen);
-    appendTree(snapshot, tree, painter, firstPainted);
+    appendTree(snapshot, tree, painter, painted);
     gtk_snapshot_pop(snapshot);
     gtk_snapshot_restore(snapshot);
 }
@@ -280,13 +291,13 @@ void appendTreeLetterboxed(GtkSnapshot* snapshot, ui::RenderTree const& tree, Pa
 
 void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted)
 {
-    appendTree(snapshot, tree, Painter { textures, false, 0, {} }, firstPainted);
+    appendTree(snapshot, tree, Painter { textures, false, 0, {} }, { firstPainted });
 }
 
 void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
     std::size_t firstPainted)
 {
-    appendTreeLetterboxed(snapshot, tree, Painter { textures, false, 0, {} }, width, height, firstPainted);
+    appendTreeLetterboxed(snapshot, tree, Painter { textures, false, 0, {} }, width, height, { firstPainted });
 }
 
 GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& textures)
@@ -297,8 +308,221 @@ GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& 
     return gtk_snapshot_free_to_node(snapshot);
 }
 
+namespace {
+
+// What a node draws, as far as it can change: two equal looks draw the same pixels (pictures and
+// text layouts do not change once made; holding them keeps their addresses from being reused).
+struct Look {
+    std::uint64_t parent = 0;
+    ui::AffineTransform toScreen;
+    ui::Rect bounds;
+    double opacity = 1;
+    bool clipsToBounds = false;
+    ui::Color background;
+    double cornerRadius = 0;
+    std::shared_ptr<ui::Image const> image;
+    ui::ContentMode contentMode = ui::ContentMode::ScaleToFill;
+    std::shared_ptr<ui::TextLayout const> text;
+    ui::Point textOrigin;
+    bool activity = false;
+    bool largeActivity = false;
+    ui::Color activityColor;
+    double activityPhase = 0;
+
+    Look(ui::RenderNode const& node, std::uint64_t parentId)
+        : parent(parentId)
+        , toScreen(node.toScreen)
+        , bounds(node.bounds)
+        , opacity(node.opacity)
+        , clipsToBounds(node.clipsToBounds)
+        , background(node.backgroundColor)
+        , cornerRadius(node.cornerRadius)
+        , image(node.image)
+        , contentMode(node.contentMode)
+        , text(node.text)
+        , textOrigin(node.textOrigin)
+        , activity(node.activity.present)
+        , largeActivity(node.activity.large)
+        , activityColor(node.activity.color)
+        , activityPhase(node.activity.phase)
+    {
+    }
+    bool operator==(Look const&) const = default;
+
+    bool paints() const { return image || !background.isClear() || text || activity; }
+};
+
+} // namespace
+
+struct FrameNodes::StillViews {
+    struct Seen {
+        Look look;
+        core::TimePoint changed;
+        std::uint64_t stamp = 0; // unique to this look of this view
+    };
+    // A run of still views drawn once: its views with the stamps of their looks (or of an ancestor's,
+    // if that changed later), the widget it was drawn for, and the node that draws it.
+    struct Layer {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> views;
+        std::array<double, 3> widget {}; // width, height, device pixels per unit
+        GskRenderNode* node = nullptr;
+        core::TimePoint lastDrawn;
+        bool drawn = false; // in the frame being made
+        bool dropped = false;
+    };
+
+    std::unordered_map<std::uint64_t, Seen> seen;
+    std::uint64_t nextStamp = 1;
+    // Per node of the frame being made: the latest stamp of it and its ancestors.
+    std::vector<std::uint64_t> stamps;
+    std::vector<Layer> layers;
+    // Views that began a run of still views after a changing one, and when: a run still begins
+    // there for settleTime() after (a view fading out and in again leaves the layers as they are,
+    // where joining the runs around it for a frame would redraw them and the whole window).
+    std::unordered_map<std::uint64_t, core::TimePoint> runStarts;
+
+    bool startsRun(std::uint64_t viewId, core::TimePoint now) const
+    {
+        auto found = runStarts.find(viewId);
+        return found != runStarts.end() && now - found->second < settleTime();
+    }
+
+    ~StillViews()
+    {
+        for (auto& layer : layers)
+            if (layer.node)
+                gsk_render_node_unref(layer.node);
+    }
+
+    // Which nodes changed within settleTime() before the tree's time, with the views under them
+    // (they move, fade or are clipped with them) and the whole of any faded group that holds one
+    // (a group fades as one picture, so it cannot be cut between layers).
+    std::vector<char> changing(ui::RenderTree const& tree)
+    {
+        auto const& nodes = tree.nodes();
+        core::TimePoint const now = tree.time();
+        std::vector<char> result(nodes.size(), 0);
+        stamps.assign(nodes.size(), 0);
+        std::vector<std::size_t> parents; // the ancestors of the node being looked at, by depth
+        std::unordered_map<std::uint64_t, Seen> nowSeen;
+        nowSeen.reserve(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            auto const& node = nodes[i];
+            parents.resize(std::min(parents.size(), std::size_t(std::max(node.depth, 0))));
+            bool const root = parents.empty();
+            std::size_t const parent = root ? i : parents.back();
+            Look look(node, root ? 0 : nodes[parent].viewId);
+            auto known = seen.find(node.viewId);
+            Seen now_ = known != seen.end() && known->second.look == look ? std::move(known->second) : Seen { std::move(look), now, nextStamp++ };
+            result[i] = now - now_.changed < settleTime() || (!root && result[parent]);
+            stamps[i] = std::max(now_.stamp, root ? 0 : stamps[parent]);
+            nowSeen.insert_or_assign(node.viewId, std::move(now_));
+            parents.push_back(i);
+        }
+        seen = std::move(nowSeen);
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            auto const from = result.begin() + long(i), to = from + 1 + long(nodes[i].descendantCount);
+            if (nodes[i].opacity < 1 && nodes[i].descendantCount > 0 && std::find(from, to, 1) != to)
+                std::fill(from, to, 1);
+        }
+        return result;
+    }
+
+    // The layer of the still views in [first, end), drawn now if it was not.
+    GskRenderNode* layer(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget)
+    {
+        auto const& nodes = tree.nodes();
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> views;
+        views.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            views.emplace_back(nodes[i].viewId, stamps[i]);
+        auto known = std::find_if(layers.begin(), layers.end(), [&](Layer const& layer) { return layer.widget == widget && layer.views == views; });
+        if (known == layers.end()) {
+            layers.push_back({ std::move(views), widget, draw(tree, first, end, painter, widget), tree.time(), false, false });
+            known = layers.end() - 1;
+        }
+        known->drawn = true;
+        known->lastDrawn = tree.time();
+        // The pictures drawn into it stay made, for when it is drawn again.
+        for (std::size_t i = first; i < end; ++i) {
+            painter.textures.keep(nodes[i].image);
+            painter.textures.keep(nodes[i].backgroundColor.pattern);
+        }
+        return known->node;
+    }
+
+    // Draws the nodes in [first, end) as the frame would, into a surface of the whole device pixels
+    // they cover; answers a node that draws that surface pixel for pixel.
+    static GskRenderNode* draw(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget)
+    {
+        auto const [width, height, scale] = widget;
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        appendTreeLetterboxed(snapshot, tree, painter, width, height, { first, end });
+        GskRenderNode* content = gtk_snapshot_free_to_node(snapshot);
+        if (!content)
+            return nullptr;
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(content, &bounds);
+        int const x0 = std::max(0, int(std::floor(bounds.origin.x * scale)));
+        int const y0 = std::max(0, int(std::floor(bounds.origin.y * scale)));
+        int const x1 = std::min(int(std::ceil(width * scale)), int(std::ceil((bounds.origin.x + bounds.size.width) * scale)));
+        int const y1 = std::min(int(std::ceil(height * scale)), int(std::ceil((bounds.origin.y + bounds.size.height) * scale)));
+        if (x1 <= x0 || y1 <= y0) {
+            gsk_render_node_unref(content);
+            return nullptr;
+        }
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        cairo_t* cr = cairo_create(surface);
+        // The same device pixels as the window's: the widget's units scaled, the layer's corner at 0, 0.
+        cairo_translate(cr, -x0, -y0);
+        cairo_scale(cr, scale, scale);
+        gsk_render_node_draw(content, cr);
+        cairo_destroy(cr);
+        gsk_render_node_unref(content);
+        cairo_surface_flush(surface);
+
+        graphene_rect_t area = GRAPHENE_RECT_INIT(float(x0 / scale), float(y0 / scale), float((x1 - x0) / scale), float((y1 - y0) / scale));
+        GskRenderNode* node = gsk_cairo_node_new(&area);
+        cairo_t* nodeCr = gsk_cairo_node_get_draw_context(node);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_surface_destroy(surface); // the pattern, then the node's drawing, keep it
+        cairo_matrix_t toPixels;
+        cairo_matrix_init_translate(&toPixels, -x0, -y0);
+        cairo_matrix_scale(&toPixels, scale, scale);
+        cairo_pattern_set_matrix(pattern, &toPixels);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_rectangle(nodeCr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+        cairo_clip(nodeCr);
+        cairo_set_source(nodeCr, pattern);
+        cairo_pattern_destroy(pattern);
+        cairo_paint(nodeCr);
+        cairo_destroy(nodeCr);
+        return node;
+    }
+
+    // Lets go of the layers not drawn for a while: kept a little, for a view that shows again soon
+    // (a glow fading out and in again), at most a few.
+    void endFrame(core::TimePoint now)
+    {
+        std::erase_if(runStarts, [&](auto const& start) { return now - start.second >= settleTime(); });
+        std::size_t unused = 0;
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) { // the latest made first
+            it->dropped = !it->drawn && (now - it->lastDrawn > keepUnused || unused++ >= maxUnused);
+            it->drawn = false;
+        }
+        std::erase_if(layers, [](Layer const& layer) {
+            if (layer.dropped && layer.node)
+                gsk_render_node_unref(layer.node);
+            return layer.dropped;
+        });
+    }
+    static constexpr std::chrono::seconds keepUnused { 2 };
+    static constexpr std::size_t maxUnused = 8;
+};
+
 FrameNodes::FrameNodes(Pictures pictures)
     : m_pictures(pictures)
+    , m_still(std::make_unique<StillViews>())
 {
 }
 
@@ -309,6 +533,18 @@ void FrameNodes::setPictures(Pictures pictures)
     m_pictures = pictures;
 }
 
+void FrameNodes::setStillLayers(bool on)
+{
+    m_stillLayers = on;
+    if (!on)
+        m_still = std::make_unique<StillViews>();
+}
+
+std::size_t FrameNodes::stillLayers() const
+{
+    return m_still->layers.size();
+}
+
 void FrameNodes::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, double width, double height, int scaleFactor)
 {
     ensureNodeTypes();
@@ -316,16 +552,40 @@ void FrameNodes::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, doubl
     graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
     gtk_snapshot_append_color(snapshot, &black, &all);
     Letterbox const box = Letterbox::fit(tree.size(), width, height);
+    bool const cairoPictures = m_pictures == Pictures::CairoSurfaces;
     // Cairo draws pictures pixel for pixel where they are made at the device's resolution exactly.
-    m_textures.setPixelsPerPoint(box.scale * scaleFactor, m_pictures == Pictures::CairoSurfaces);
-    Painter painter { m_textures, m_pictures == Pictures::CairoSurfaces, box.scale * scaleFactor,
-        { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
-    appendTreeLetterboxed(snapshot, tree, painter, width, height, 0);
+    m_textures.setPixelsPerPoint(box.scale * scaleFactor, cairoPictures);
+    Painter painter { m_textures, cairoPictures, box.scale * scaleFactor, { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
+    if (!cairoPictures || !m_stillLayers) {
+        appendTreeLetterboxed(snapshot, tree, painter, width, height, {});
+        return;
+    }
+    // Runs of still views as one picture each, the changing views between them as they are.
+    auto const& nodes = tree.nodes();
+    std::vector<char> const changing = m_still->changing(tree);
+    std::array<double, 3> const widget { width, height, double(std::max(scaleFactor, 1)) };
+    for (std::size_t first = tree.firstVisibleNode(); first < nodes.size();) {
+        std::size_t end = first + 1;
+        while (end < nodes.size() && changing[end] == changing[first] && (changing[end] || !m_still->startsRun(nodes[end].viewId, tree.time())))
+            ++end;
+        if (changing[first] && end < nodes.size())
+            m_still->runStarts.insert_or_assign(nodes[end].viewId, tree.time());
+        auto const painting = std::count_if(nodes.begin() + long(first), nodes.begin() + long(end), [&](ui::RenderNode const& node) {
+            return m_still->seen.at(node.viewId).look.paints();
+        });
+        if (!changing[first] && painting > 1) {
+            if (GskRenderNode* layer = m_still->layer(tree, first, end, painter, widget))
+                gtk_snapshot_append_node(snapshot, layer);
+        } else {
+            appendTreeLetterboxed(snapshot, tree, painter, width, height, { first, end });
+        }
+        first = end;
+    }
+    m_still->endFrame(tree.time());
 }
 
 void FrameNodes::didDraw(core::TimePoint now)
 {
     m_textures.prune(now);
 }
-
 } // namespace shell

@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -37,6 +38,12 @@ public:
 
 // The window's frames: the widget's content (black, the screen letterboxed on it) made frame after
 // frame, with the textures kept between frames.
+//
+// With cairo pictures, views that have not changed for settleTime() are drawn once into a surface of
+// their own, a run of them between two changing views as one picture, which the next frames draw
+// as it is (GSK's cairo renderer redraws every layer under a changed area at every frame: a fading
+// glow over a laid table would otherwise redraw the cloth, the table and each dish under it). A run
+// is drawn again when one of its views changes, and let go when it is no longer drawn.
 class FrameNodes {
 public:
     // How pictures are drawn: as GDK textures (GSK's GL renderer uploads each once), or as cairo
@@ -58,9 +65,19 @@ public:
     // After the frame was drawn: lets go of what was not drawn for a while.
     void didDraw(core::TimePoint now);
 
+    // How long (in the tree's time) a view stays unchanged before it is drawn with the still views.
+    static constexpr std::chrono::milliseconds settleTime() { return std::chrono::milliseconds(500); }
+    // Whether still views are drawn as above (the default); off, every view is drawn at every frame.
+    void setStillLayers(bool on);
+    // The runs of still views drawn as one picture, kept for the next frames.
+    std::size_t stillLayers() const;
+
 private:
+    struct StillViews;
     Pictures m_pictures;
     TextureCache m_textures;
+    bool m_stillLayers = true;
+    std::unique_ptr<StillViews> m_still;
 };
 
 } // namespace shell

@@ -75,6 +75,13 @@ GskRenderNode* TextureCache::pixelExactCairoNode(std::shared_ptr<ui::Image const
     return cairoNode(image, { width, height, tileWidth, tileHeight, scaleX, scaleY, 1 });
 }
 
+void TextureCache::keep(std::shared_ptr<ui::Image const> const& image)
+{
+    auto it = image ? m_entries.find(image.get()) : m_entries.end();
+    if (it != m_entries.end() && it->second.image.lock() == image)
+        it->second.drawnSincePrune = true;
+}
+
 std::pair<int, int> TextureCache::textureSize(std::shared_ptr<ui::Image const> const& image)
 {
     if (!image)

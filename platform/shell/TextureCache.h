@@ -65,6 +65,9 @@ public:
     // into device pixels (`scaleX` x `scaleY` of them per unit) and then pixel for pixel as above.
     GskRenderNode* pixelExactCairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth,
         float tileHeight, float scaleX, float scaleY);
+    // Counts the picture's texture, if it has one, as drawn now: for pictures drawn once into another
+    // picture that stays on screen, whose textures would otherwise be let go and made again.
+    void keep(std::shared_ptr<ui::Image const> const& image);
     // The texture's size in pixels (made now if it was not).
     std::pair<int, int> textureSize(std::shared_ptr<ui::Image const> const& image);
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before

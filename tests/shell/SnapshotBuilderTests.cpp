@@ -351,3 +351,57 @@ TEST(FrameNodes, CairoPicturesDrawWhatTexturesDrawAndStayTheSameNodes)
     EXPECT_NE(drawn.textures().cairoNode(pictureNode.image, 7, 7), first);
     EXPECT_EQ(drawn.textures().cairoNode(pictureNode.image, float(r.size.width), float(r.size.height)), first);
 }
+
+TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneChanges)
+{
+    // The sample scene with a picture fading over its middle, as a glow fades over a laid table.
+    auto root = sampleScene();
+    auto glow = ui::ImageView::make(ui::Image::filled(10, 10, 0xffffcc00));
+    glow->setFrame({ 20, 20, 70, 70 });
+    root->insertSubview(glow, 4); // over the squares and the clipping view, under the picture
+    auto red = root->subviews()[0];
+
+    int const width = 100, height = 131; // 0.82 pixels per point
+    FrameNodes layered(FrameNodes::Pictures::CairoSurfaces);
+    FrameNodes everyView(FrameNodes::Pictures::CairoSurfaces);
+    everyView.setStillLayers(false);
+    int frame = 0;
+    // One frame at `seconds`, drawn both ways: alike within the rounding of drawing in two steps.
+    auto drawFrame = [&](double seconds) {
+        glow->setAlpha(0.2 + 0.1 * (frame++ % 5));
+        auto tree = ui::RenderTree::build(*root, core::TimePoint {} + std::chrono::duration_cast<core::Duration>(std::chrono::duration<double>(seconds)));
+        auto ours = drawWidget(layered, *tree, width, height);
+        auto expected = drawWidget(everyView, *tree, width, height);
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += !near(ours->pixelAt(x, y), expected->pixelAt(x, y), 1);
+        EXPECT_EQ(differing, 0) << seconds << " s";
+        return ours;
+    };
+
+    // Everything is new: no layers yet.
+    drawFrame(0);
+    EXPECT_EQ(layered.stillLayers(), 0u);
+    // Once settled, the views under the glow and those over it are a layer each.
+    drawFrame(1);
+    drawFrame(1.02);
+    EXPECT_EQ(layered.stillLayers(), 2u);
+
+    // The glow gone for a frame and back: the same two layers.
+    glow->setHidden(true);
+    drawFrame(1.04);
+    glow->setHidden(false);
+    drawFrame(1.06);
+    EXPECT_EQ(layered.stillLayers(), 2u);
+
+    // A still view changes: drawn as it is now, then into a new layer once it has settled again.
+    red->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    Letterbox const box = Letterbox::fit({ 120, 160 }, width, height);
+    ui::Point const inRed = box.toWidget({ 14, 14 });
+    for (double seconds : { 1.08, 1.1, 2.5 }) {
+        auto ours = drawFrame(seconds);
+        EXPECT_EQ(ours->pixelAt(int(inRed.x), int(inRed.y)), 0xff00ff00u) << seconds << " s";
+    }
+    EXPECT_GE(layered.stillLayers(), 2u);
+}

@@ -128,12 +128,27 @@ GdkSurface* windowSurface(GdkDisplay* display, int width, int height)
     return surface;
 }
 
+// Where the serving scene changes at every frame: its fading views, at `scale` pixels per point.
+std::vector<graphene_rect_t> changingAreas(ui::RenderTree const& tree, double scale)
+{
+    std::vector<graphene_rect_t> areas;
+    for (auto const& node : tree.nodes()) {
+        if (node.opacity < 1 && node.descendantCount == 0) {
+            ui::Rect r = node.toScreen.apply(node.bounds);
+            areas.push_back(GRAPHENE_RECT_INIT(float(r.origin.x * scale), float(r.origin.y * scale), float(r.size.width * scale),
+                float(r.size.height * scale)));
+        }
+    }
+    return areas;
+}
+
 // The frame as the window makes it: the run loop's frame, the render tree, the canvas's nodes (the
 // letterboxed screen on black), and GSK's renderer drawing what changed since the last frame (the
 // renderer diffs the nodes against the last frame's and redraws only the damage). Arguments: GSK's
 // cairo renderer (gl 0) or its GL renderer (gl 1); pictures as textures (cairo_pictures 0, what the
 // window gives the GL renderer) or as cairo drawings of the cached pixels (1, what it gives the cairo
-// one). Reports the mean wall time with its tail, and the main thread's CPU time per frame in all and
+// one), with the views that stay still drawn as still layers (still_layers 1, what the window does
+// with cairo pictures) or every view at every frame (0). Reports the mean wall time with its tail, and the main thread's CPU time per frame in all and
 // by part. Needs a display (run it under xvfb-run).
 void BM_WindowServingFrame(benchmark::State& state)
 {
@@ -154,6 +169,7 @@ void BM_WindowServingFrame(benchmark::State& state)
     }
     bool const gl = state.range(0) == 1;
     bool const cairoPictures = state.range(1) == 1;
+    bool const stillLayers = state.range(2) == 1;
     GskRenderer* renderer = gl ? gsk_gl_renderer_new() : gsk_cairo_renderer_new();
     GError* error = nullptr;
     if (!gsk_renderer_realize(renderer, surface, &error)) {
@@ -165,8 +181,8 @@ void BM_WindowServingFrame(benchmark::State& state)
     }
     ui::RenderTreeCache trees;
     shell::FrameNodes frameNodes(cairoPictures ? shell::FrameNodes::Pictures::CairoSurfaces : shell::FrameNodes::Pictures::Textures);
+    frameNodes.setStillLayers(stillLayers);
     cairo_region_t* nothingExposed = cairo_region_create();
-    // The first frame draws everything; the frames timed redraw what moved.
     // Main-thread time of the three parts: the run loop's frame and the render tree, our render nodes,
     // GSK's drawing.
     double update = 0, nodes = 0, render = 0;
@@ -187,7 +203,9 @@ void BM_WindowServingFrame(benchmark::State& state)
         nodes += t2 - t1;
         render += t3 - t2;
     };
-    draw();
+    // The first frames draw everything; after a second the still views are drawn as still layers.
+    for (int i = 0; i < 60; ++i)
+        draw();
     update = nodes = render = 0;
     std::vector<double> milliseconds;
     double cpu = 0;
@@ -198,22 +216,132 @@ void BM_WindowServingFrame(benchmark::State& state)
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         cpu += threadMilliseconds() - cpuStart;
     }
+    // GSK's drawing alone, without showing it: the frame's nodes drawn by cairo into a window-sized
+    // picture, clipped to where the scene changes (as GSK clips its drawing to the damage).
+    double drawn = 0;
+    if (!gl) {
+        cairo_surface_t* offscreen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        int const offscreenFrames = 100;
+        for (int i = 0; i < offscreenFrames; ++i) {
+            host.stepFrames(1);
+            auto tree = trees.update(*window, host.driver().loop().now());
+            GtkSnapshot* snapshot = gtk_snapshot_new();
+            frameNodes.append(snapshot, *tree, width, height);
+            GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+            double const start = threadMilliseconds();
+            cairo_t* cr = cairo_create(offscreen);
+            for (auto const& area : changingAreas(*tree, double(width) / tree->size().width))
+                cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+            cairo_clip(cr);
+            gsk_render_node_draw(node, cr);
+            cairo_destroy(cr);
+            drawn += threadMilliseconds() - start;
+            gsk_render_node_unref(node);
+            frameNodes.didDraw(host.driver().loop().now());
+        }
+        cairo_surface_destroy(offscreen);
+        state.counters["offscreen_draw_ms"] = drawn / offscreenFrames;
+    }
     double const frames = double(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["thread_cpu_ms"] = cpu / frames;
     state.counters["update_ms"] = update / frames;
     state.counters["nodes_ms"] = nodes / frames;
     state.counters["gsk_ms"] = render / frames;
+    state.counters["still_layers"] = double(frameNodes.stillLayers());
     reportTail(state, milliseconds);
     cairo_region_destroy(nothingExposed);
     gsk_renderer_unrealize(renderer);
     g_object_unref(renderer);
     gdk_surface_destroy(surface);
 }
+// The floor under the frame above: GSK's cairo renderer in the same surface redrawing only the
+// areas the serving scene changes at every frame (its fading views, found in its render tree), over
+// one still full-window picture; what is drawn over the picture there is a plain colour changing
+// at every frame. Whatever the app draws, a frame of the serving scene with the cairo renderer cannot
+// cost less than this.
+void BM_WindowDamageFloor(benchmark::State& state)
+{
+    if (!gtk_init_check()) {
+        state.SkipWithError("no display (run it under xvfb-run -a)");
+        return;
+    }
+    headless::HeadlessHost host;
+    auto window = layToServing(state, host);
+    if (!window)
+        return;
+    int const width = 675, height = 900;
+    double const scale = double(width) / 768;
+    ui::RenderTreeCache trees;
+    host.stepFrames(5); // the glows start at nothing
+    std::vector<graphene_rect_t> const changing = changingAreas(*trees.update(*window, host.driver().loop().now()), scale);
+    GdkSurface* surface = windowSurface(gdk_display_get_default(), width, height);
+    GskRenderer* renderer = gsk_cairo_renderer_new();
+    if (gdk_surface_get_width(surface) != width || !gsk_renderer_realize(renderer, surface, nullptr)) {
+        state.SkipWithError("no window surface or renderer");
+        g_object_unref(renderer);
+        gdk_surface_destroy(surface);
+        return;
+    }
+    // The still picture: a cairo node drawing a full-window image pixel for pixel, the same node at
+    // every frame.
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* fill = cairo_create(pixels);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.9, 0.6, 0.3);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.2, 0.4, 0.8);
+    cairo_set_source(fill, gradient);
+    cairo_paint(fill);
+    cairo_pattern_destroy(gradient);
+    cairo_destroy(fill);
+    graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    GskRenderNode* picture = gsk_cairo_node_new(&all);
+    cairo_t* cr = gsk_cairo_node_get_draw_context(picture);
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(pixels);
+    cairo_region_t* nothingExposed = cairo_region_create();
+    int frame = 0;
+    auto draw = [&] {
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        GdkRGBA black = { 0, 0, 0, 1 };
+        gtk_snapshot_append_color(snapshot, &black, &all);
+        gtk_snapshot_append_node(snapshot, picture);
+        GdkRGBA glow = { 1, 0.9f, 0.5f, float(0.1 + 0.4 * ((frame++ % 30) / 30.0)) };
+        for (auto const& rect : changing)
+            gtk_snapshot_append_color(snapshot, &glow, &rect);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        gsk_renderer_render(renderer, node, nothingExposed);
+        gsk_render_node_unref(node);
+    };
+    draw();
+    std::vector<double> milliseconds;
+    double cpu = 0;
+    for (auto _ : state) {
+        double const cpuStart = threadMilliseconds();
+        auto const start = std::chrono::steady_clock::now();
+        draw();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu += threadMilliseconds() - cpuStart;
+    }
+    state.counters["thread_cpu_ms"] = cpu / double(std::max<std::size_t>(1, milliseconds.size()));
+    state.counters["changing_areas"] = double(changing.size());
+    reportTail(state, milliseconds);
+    cairo_region_destroy(nothingExposed);
+    gsk_render_node_unref(picture);
+    gsk_renderer_unrealize(renderer);
+    g_object_unref(renderer);
+    gdk_surface_destroy(surface);
+}
+BENCHMARK(BM_WindowDamageFloor)->Unit(benchmark::kMillisecond)->Iterations(300);
+
 BENCHMARK(BM_WindowServingFrame)
-    ->ArgNames({ "gl", "cairo_pictures" })
-    ->Args({ 0, 0 })
-    ->Args({ 0, 1 })
-    ->Args({ 1, 0 })
+    ->ArgNames({ "gl", "cairo_pictures", "still_layers" })
+    ->Args({ 0, 0, 0 })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 0, 1, 1 })
+    ->Args({ 1, 0, 0 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 
