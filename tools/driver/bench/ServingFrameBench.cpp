@@ -105,7 +105,7 @@ double threadMilliseconds()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// A toplevel surface of the window's usual size (675 x 900) for a renderer to draw into.
+// A toplevel surface of `width` x `height` for a renderer to draw into.
 GdkSurface* windowSurface(GdkDisplay* display, int width, int height)
 {
     GdkSurface* surface = gdk_surface_new_toplevel(display);
@@ -128,6 +128,43 @@ GdkSurface* windowSurface(GdkDisplay* display, int width, int height)
     return surface;
 }
 
+// The window's usual size.
+int const width = 675, height = 900;
+
+// The app laid to serving, to be drawn in a window; no window when the benchmark was skipped.
+struct ServingScene {
+    std::unique_ptr<headless::HeadlessHost> host;
+    std::shared_ptr<ui::Window> window;
+};
+ServingScene servingInWindow(benchmark::State& state)
+{
+    if (!gtk_init_check()) {
+        state.SkipWithError("no display (run it under xvfb-run -a)");
+        return {};
+    }
+    auto host = std::make_unique<headless::HeadlessHost>();
+    auto window = layToServing(state, *host);
+    return { std::move(host), std::move(window) };
+}
+
+// Runs `draw` once per iteration; reports the wall time's tail and answers the main thread's CPU time
+// per frame.
+template <typename Draw>
+double timeFrames(benchmark::State& state, Draw&& draw)
+{
+    std::vector<double> milliseconds;
+    double cpu = 0;
+    for (auto _ : state) {
+        double const cpuStart = threadMilliseconds();
+        auto const start = std::chrono::steady_clock::now();
+        draw();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu += threadMilliseconds() - cpuStart;
+    }
+    reportTail(state, milliseconds);
+    return cpu / double(std::max<std::size_t>(1, milliseconds.size()));
+}
+
 // Where the serving scene changes at every frame: its fading views, at `scale` pixels per point.
 std::vector<graphene_rect_t> changingAreas(ui::RenderTree const& tree, double scale)
 {
@@ -148,19 +185,16 @@ std::vector<graphene_rect_t> changingAreas(ui::RenderTree const& tree, double sc
 // cairo renderer (gl 0) or its GL renderer (gl 1); pictures as textures (cairo_pictures 0, what the
 // window gives the GL renderer) or as cairo drawings of the cached pixels (1, what it gives the cairo
 // one), with the views that stay still drawn as still layers (still_layers 1, what the window does
-// with cairo pictures) or every view at every frame (0). Reports the mean wall time with its tail, and the main thread's CPU time per frame in all and
-// by part. Needs a display (run it under xvfb-run).
+// with cairo pictures) or every view at every frame (0). Reports the mean wall time with its tail, and
+// the main thread's CPU time per frame in all and by part (with cairo also GSK's drawing alone).
+// Needs a display (run it under xvfb-run).
 void BM_WindowServingFrame(benchmark::State& state)
 {
-    if (!gtk_init_check()) {
-        state.SkipWithError("no display (run it under xvfb-run -a)");
+    auto scene = servingInWindow(state);
+    if (!scene.window)
         return;
-    }
-    headless::HeadlessHost host;
-    auto window = layToServing(state, host);
-    if (!window)
-        return;
-    int const width = 675, height = 900;
+    auto& host = *scene.host;
+    auto const& window = scene.window;
     GdkSurface* surface = windowSurface(gdk_display_get_default(), width, height);
     if (gdk_surface_get_width(surface) != width || gdk_surface_get_height(surface) != height) {
         state.SkipWithError("the window surface did not get its size");
@@ -207,15 +241,7 @@ void BM_WindowServingFrame(benchmark::State& state)
     for (int i = 0; i < 60; ++i)
         draw();
     update = nodes = render = 0;
-    std::vector<double> milliseconds;
-    double cpu = 0;
-    for (auto _ : state) {
-        double const cpuStart = threadMilliseconds();
-        auto const start = std::chrono::steady_clock::now();
-        draw();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpu += threadMilliseconds() - cpuStart;
-    }
+    double const cpu = timeFrames(state, draw);
     // GSK's drawing alone, without showing it: the frame's nodes drawn by cairo into a window-sized
     // picture, clipped to where the scene changes (as GSK clips its drawing to the damage).
     double drawn = 0;
@@ -242,13 +268,12 @@ void BM_WindowServingFrame(benchmark::State& state)
         cairo_surface_destroy(offscreen);
         state.counters["offscreen_draw_ms"] = drawn / offscreenFrames;
     }
-    double const frames = double(std::max<std::size_t>(1, milliseconds.size()));
-    state.counters["thread_cpu_ms"] = cpu / frames;
+    double const frames = double(state.iterations());
+    state.counters["thread_cpu_ms"] = cpu;
     state.counters["update_ms"] = update / frames;
     state.counters["nodes_ms"] = nodes / frames;
     state.counters["gsk_ms"] = render / frames;
     state.counters["still_layers"] = double(frameNodes.stillLayers());
-    reportTail(state, milliseconds);
     cairo_region_destroy(nothingExposed);
     gsk_renderer_unrealize(renderer);
     g_object_unref(renderer);
@@ -261,15 +286,11 @@ void BM_WindowServingFrame(benchmark::State& state)
 // cost less than this.
 void BM_WindowDamageFloor(benchmark::State& state)
 {
-    if (!gtk_init_check()) {
-        state.SkipWithError("no display (run it under xvfb-run -a)");
+    auto scene = servingInWindow(state);
+    if (!scene.window)
         return;
-    }
-    headless::HeadlessHost host;
-    auto window = layToServing(state, host);
-    if (!window)
-        return;
-    int const width = 675, height = 900;
+    auto& host = *scene.host;
+    auto const& window = scene.window;
     double const scale = double(width) / 768;
     ui::RenderTreeCache trees;
     host.stepFrames(5); // the glows start at nothing
@@ -316,18 +337,9 @@ void BM_WindowDamageFloor(benchmark::State& state)
         gsk_render_node_unref(node);
     };
     draw();
-    std::vector<double> milliseconds;
-    double cpu = 0;
-    for (auto _ : state) {
-        double const cpuStart = threadMilliseconds();
-        auto const start = std::chrono::steady_clock::now();
-        draw();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpu += threadMilliseconds() - cpuStart;
-    }
-    state.counters["thread_cpu_ms"] = cpu / double(std::max<std::size_t>(1, milliseconds.size()));
+    double const cpu = timeFrames(state, draw);
+    state.counters["thread_cpu_ms"] = cpu;
     state.counters["changing_areas"] = double(changing.size());
-    reportTail(state, milliseconds);
     cairo_region_destroy(nothingExposed);
     gsk_render_node_unref(picture);
     gsk_renderer_unrealize(renderer);
