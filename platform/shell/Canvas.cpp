@@ -239,9 +239,7 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
     // The first frame with a tree: it is painted once this snapshot has been drawn.
     if (!m_painted && !m_firstPaint.isWaiting())
         m_firstPaint.wait(gtk_widget_get_frame_clock(m_widget), [this] { didPaint(); });
-    GtkNative* native = gtk_widget_get_native(m_widget);
-    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
-    m_frames.setPictures(renderer && GSK_IS_CAIRO_RENDERER(renderer) ? FrameNodes::Pictures::CairoSurfaces : FrameNodes::Pictures::Textures);
+    m_frames.setPictures(FrameNodes::picturesFor(m_widget));
     m_frames.append(snapshot, *m_tree, width, height, gtk_widget_get_scale_factor(m_widget));
     m_frames.didDraw(core::RunLoop::main().now());
 }

@@ -551,20 +551,33 @@ void FrameNodes::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, doubl
     GdkRGBA black = { 0, 0, 0, 1 };
     graphene_rect_t all = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
     gtk_snapshot_append_color(snapshot, &black, &all);
+    appendFrom(snapshot, tree, 0, width, height, scaleFactor);
+}
+
+FrameNodes::Pictures FrameNodes::picturesFor(GtkWidget* widget)
+{
+    GtkNative* native = widget ? gtk_widget_get_native(widget) : nullptr;
+    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
+    return renderer && GSK_IS_CAIRO_RENDERER(renderer) ? Pictures::CairoSurfaces : Pictures::Textures;
+}
+
+void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, std::size_t firstPainted, double width, double height, int scaleFactor)
+{
+    ensureNodeTypes();
     Letterbox const box = Letterbox::fit(tree.size(), width, height);
     bool const cairoPictures = m_pictures == Pictures::CairoSurfaces;
     // Cairo draws pictures pixel for pixel where they are made at the device's resolution exactly.
     m_textures.setPixelsPerPoint(box.scale * scaleFactor, cairoPictures);
     Painter painter { m_textures, cairoPictures, box.scale * scaleFactor, { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
     if (!cairoPictures || !m_stillLayers) {
-        appendTreeLetterboxed(snapshot, tree, painter, width, height, {});
+        appendTreeLetterboxed(snapshot, tree, painter, width, height, { firstPainted });
         return;
     }
     // Runs of still views as one picture each, the changing views between them as they are.
     auto const& nodes = tree.nodes();
     std::vector<char> const changing = m_still->changing(tree);
     std::array<double, 3> const widget { width, height, double(std::max(scaleFactor, 1)) };
-    for (std::size_t first = tree.firstVisibleNode(); first < nodes.size();) {
+    for (std::size_t first = std::max(firstPainted, tree.firstVisibleNode()); first < nodes.size();) {
         std::size_t end = first + 1;
         while (end < nodes.size() && changing[end] == changing[first] && (changing[end] || !m_still->startsRun(nodes[end].viewId, tree.time())))
             ++end;

@@ -17,6 +17,7 @@
 
 typedef struct _GdkSnapshot GdkSnapshot; // GtkSnapshot is this type
 typedef struct _GskRenderNode GskRenderNode;
+typedef struct _GtkWidget GtkWidget;
 
 namespace ui {
 class RenderTree;
@@ -62,6 +63,11 @@ public:
     // Appends the widget's content for `tree` in a widget of `width` x `height` with `scaleFactor`
     // device pixels per widget unit.
     void append(GdkSnapshot* snapshot, ui::RenderTree const& tree, double width, double height, int scaleFactor = 1);
+    // The same without the black, painting only the nodes from `firstPainted` on: a layer over
+    // other widgets.
+    void appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, std::size_t firstPainted, double width, double height, int scaleFactor = 1);
+    // How pictures are best drawn for the renderer that draws `widget`'s window.
+    static Pictures picturesFor(GtkWidget* widget);
     // After the frame was drawn: lets go of what was not drawn for a while.
     void didDraw(core::TimePoint now);
 

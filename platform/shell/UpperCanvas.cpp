@@ -131,9 +131,9 @@ void UpperCanvas::snapshot(GdkSnapshot* snapshot, double width, double height)
 {
     if (!m_tree || m_firstNode >= m_tree->nodes().size())
         return;
-    m_textures.setPixelsPerPoint(Letterbox::fit(m_tree->size(), width, height).scale * gtk_widget_get_scale_factor(m_widget));
-    SnapshotBuilder::appendLetterboxed(snapshot, *m_tree, m_textures, width, height, m_firstNode);
-    m_textures.prune(core::RunLoop::main().now());
+    m_frames.setPictures(FrameNodes::picturesFor(m_widget));
+    m_frames.appendFrom(snapshot, *m_tree, m_firstNode, width, height, gtk_widget_get_scale_factor(m_widget));
+    m_frames.didDraw(core::RunLoop::main().now());
 }
 
 } // namespace shell

@@ -6,7 +6,7 @@
 // the widget below. Input it takes goes to the canvas's touch handling, so the view tree routes it as
 // usual. With nothing covered it draws nothing and takes no input. Main thread only.
 
-#include "shell/TextureCache.h"
+#include "shell/SnapshotBuilder.h"
 
 #include "ui/Geometry.h"
 #include "ui/RenderTree.h"
@@ -52,7 +52,7 @@ private:
     std::shared_ptr<ui::RenderTree const> m_tree;
     std::size_t m_firstNode = 0;
     std::vector<ui::Rect> m_inputRects; // screen points
-    TextureCache m_textures;
+    FrameNodes m_frames;
 };
 
 } // namespace shell

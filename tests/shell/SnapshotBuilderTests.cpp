@@ -405,3 +405,30 @@ TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneC
     }
     EXPECT_GE(layered.stillLayers(), 2u);
 }
+
+TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
+{
+    auto root = sampleScene();
+    auto tree = ui::RenderTree::build(*root, {});
+    auto const& nodes = tree->nodes();
+    // From the fitted picture on: the picture, the pattern and the label; nothing of the squares.
+    std::size_t const picture = std::size_t(std::find_if(nodes.begin(), nodes.end(), [](ui::RenderNode const& n) { return n.image != nullptr; }) - nodes.begin());
+    int const width = 120, height = 160;
+    for (auto pictures : { FrameNodes::Pictures::Textures, FrameNodes::Pictures::CairoSurfaces }) {
+        FrameNodes frames(pictures);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        frames.appendFrom(snapshot, *tree, picture, width, height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        ASSERT_NE(node, nullptr);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        gsk_render_node_draw(node, cr);
+        cairo_destroy(cr);
+        gsk_render_node_unref(node);
+        cairo_surface_flush(surface);
+        auto upper = ui::Image::adoptSurface(surface, 1);
+        EXPECT_EQ(upper->pixelAt(25, 25), 0u); // the red square, under
+        EXPECT_EQ(upper->pixelAt(5, 5), 0u); // the white root, under
+        EXPECT_EQ(upper->pixelAt(80, 65), 0xff00ffffu); // the cyan picture
+    }
+}
