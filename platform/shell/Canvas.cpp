@@ -242,6 +242,7 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
     m_frames.setPictures(FrameNodes::picturesFor(m_widget));
     m_frames.append(snapshot, *m_tree, width, height, gtk_widget_get_scale_factor(m_widget));
     m_frames.didDraw(core::RunLoop::main().now());
+    m_frames.redrawOnceResized(m_widget);
 }
 
 void Canvas::deliver(std::vector<Finger> const& fingers)

@@ -526,7 +526,11 @@ FrameNodes::FrameNodes(Pictures pictures)
 {
 }
 
-FrameNodes::~FrameNodes() = default;
+FrameNodes::~FrameNodes()
+{
+    if (m_resizeRedraw)
+        g_source_remove(m_resizeRedraw);
+}
 
 void FrameNodes::setPictures(Pictures pictures)
 {
@@ -566,17 +570,30 @@ void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, s
     ensureNodeTypes();
     Letterbox const box = Letterbox::fit(tree.size(), width, height);
     bool const cairoPictures = m_pictures == Pictures::CairoSurfaces;
+    double const pixelsPerPoint = box.scale * scaleFactor;
+    auto const now = std::chrono::steady_clock::now();
+    std::array<double, 3> const widget { width, height, double(std::max(scaleFactor, 1)) };
+    if (widget != m_widget) {
+        // A size soon after another is a step of a drag; a single change (a maximised window) is not.
+        bool const first = m_widget[0] <= 0;
+        m_resizing = cairoPictures && !first && now - m_resized < resizeSettleTime();
+        m_widget = widget;
+        if (!first)
+            m_resized = now;
+    } else if (m_resizing && now - m_resized >= resizeSettleTime()) {
+        m_resizing = false;
+    }
     // Cairo draws pictures pixel for pixel where they are made at the device's resolution exactly.
-    m_textures.setPixelsPerPoint(box.scale * scaleFactor, cairoPictures);
-    Painter painter { m_textures, cairoPictures, box.scale * scaleFactor, { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
-    if (!cairoPictures || !m_stillLayers) {
+    m_textures.setPixelsPerPoint(pixelsPerPoint, cairoPictures);
+    m_textures.setKeepsMadeTextures(m_resizing);
+    Painter painter { m_textures, cairoPictures, pixelsPerPoint, { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
+    if (!cairoPictures || !m_stillLayers || m_resizing) {
         appendTreeLetterboxed(snapshot, tree, painter, width, height, { firstPainted });
         return;
     }
     // Runs of still views as one picture each, the changing views between them as they are.
     auto const& nodes = tree.nodes();
     std::vector<char> const changing = m_still->changing(tree);
-    std::array<double, 3> const widget { width, height, double(std::max(scaleFactor, 1)) };
     for (std::size_t first = std::max(firstPainted, tree.firstVisibleNode()); first < nodes.size();) {
         std::size_t end = first + 1;
         while (end < nodes.size() && changing[end] == changing[first] && (changing[end] || !m_still->startsRun(nodes[end].viewId, tree.time())))
@@ -595,6 +612,23 @@ void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, s
         first = end;
     }
     m_still->endFrame(tree.time());
+}
+
+void FrameNodes::redrawOnceResized(GtkWidget* widget)
+{
+    if (!m_resizing || m_resizeRedraw)
+        return;
+    struct Redraw {
+        FrameNodes* frames;
+        GtkWidget* widget;
+    };
+    auto const wait = resizeSettleTime() + std::chrono::milliseconds(20);
+    m_resizeRedraw = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(wait.count()), +[](gpointer data) -> gboolean {
+        auto* redraw = static_cast<Redraw*>(data);
+        redraw->frames->m_resizeRedraw = 0;
+        gtk_widget_queue_draw(redraw->widget);
+        return G_SOURCE_REMOVE;
+    }, new Redraw { this, widget }, +[](gpointer data) { delete static_cast<Redraw*>(data); });
 }
 
 void FrameNodes::didDraw(core::TimePoint now)

@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -45,6 +46,11 @@ public:
 // as it is (GSK's cairo renderer redraws every layer under a changed area at every frame: a fading
 // glow over a laid table would otherwise redraw the cloth, the table and each dish under it). A run
 // is drawn again when one of its views changes, and let go when it is no longer drawn.
+//
+// With cairo pictures, made at the window's resolution exactly, a window being resized (a new size
+// within resizeSettleTime() of the last) keeps drawing the pictures made for its former size
+// (resampled, without still layers) until it has kept its size for resizeSettleTime(), instead of
+// making every picture again at every step of the drag.
 class FrameNodes {
 public:
     // How pictures are drawn: as GDK textures (GSK's GL renderer uploads each once), or as cairo
@@ -71,6 +77,13 @@ public:
     // After the frame was drawn: lets go of what was not drawn for a while.
     void didDraw(core::TimePoint now);
 
+    // Whether the last frame drew pictures made for another size of the widget (it is being
+    // resized): a frame drawn once resizeSettleTime() has passed makes them again at the new size.
+    bool resizing() const { return m_resizing; }
+    // After a frame for `widget`: while resizing(), has it drawn again once the size may have settled.
+    void redrawOnceResized(GtkWidget* widget);
+    static constexpr std::chrono::milliseconds resizeSettleTime() { return std::chrono::milliseconds(200); }
+
     // How long (in the tree's time) a view stays unchanged before it is drawn with the still views.
     static constexpr std::chrono::milliseconds settleTime() { return std::chrono::milliseconds(500); }
     // Whether still views are drawn as above (the default); off, every view is drawn at every frame.
@@ -83,6 +96,10 @@ private:
     Pictures m_pictures;
     TextureCache m_textures;
     bool m_stillLayers = true;
+    bool m_resizing = false;
+    std::array<double, 3> m_widget {}; // the last frame's width, height and device pixels per unit
+    std::chrono::steady_clock::time_point m_resized; // when they last changed
+    unsigned m_resizeRedraw = 0; // the timeout of redrawOnceResized()
     std::unique_ptr<StillViews> m_still;
 };
 

@@ -162,7 +162,7 @@ TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const&
         bool tooCoarse = made > 0 && (m_pixelsPerPoint == 0 || made < m_pixelsPerPoint);
         // Drawn one to one, a texture made for a larger window would be resampled at every frame.
         bool tooFine = m_exact && made > m_pixelsPerPoint;
-        if (known == image && !tooCoarse && !tooFine) {
+        if (known == image && (m_keepsMade || (!tooCoarse && !tooFine))) {
             it->second.drawnSincePrune = true;
             return it->second;
         }

@@ -45,6 +45,10 @@ public:
     // window being resized makes its textures again at every step).
     void setPixelsPerPoint(double pixelsPerPoint, bool exact = false);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
+    // While on, textures made for another resolution are kept as they are (a window being resized
+    // draws them resampled, and they are made again once it keeps its size); pictures without one
+    // are made at the current resolution.
+    void setKeepsMadeTextures(bool on) { m_keepsMade = on; }
 
     // The texture of `image`, owned by the cache (valid until prune() or clear() drops it). Counts as
     // drawn now.
@@ -100,6 +104,7 @@ private:
     std::unordered_map<ui::Image const*, Entry> m_entries;
     double m_pixelsPerPoint = 0;
     bool m_exact = false;
+    bool m_keepsMade = false;
 };
 
 // A new texture of the picture's pixels at its own size, sharing its memory (the caller owns the

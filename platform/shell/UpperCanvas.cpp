@@ -134,6 +134,7 @@ void UpperCanvas::snapshot(GdkSnapshot* snapshot, double width, double height)
     m_frames.setPictures(FrameNodes::picturesFor(m_widget));
     m_frames.appendFrom(snapshot, *m_tree, m_firstNode, width, height, gtk_widget_get_scale_factor(m_widget));
     m_frames.didDraw(core::RunLoop::main().now());
+    m_frames.redrawOnceResized(m_widget);
 }
 
 } // namespace shell

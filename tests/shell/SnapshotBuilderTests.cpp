@@ -432,3 +432,37 @@ TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
         EXPECT_EQ(upper->pixelAt(80, 65), 0xff00ffffu); // the cyan picture
     }
 }
+
+TEST(FrameNodes, AResizedWindowKeepsItsPicturesUntilItsSizeHasSettled)
+{
+    auto root = ui::View::make({ 0, 0, 120, 160 });
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
+    cairo_t* cr = cairo_create(pixels);
+    cairo_set_source_rgb(cr, 0x33 / 255.0, 0x66 / 255.0, 0xcc / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto image = ui::Image::adoptSurface(pixels, 2); // 20 x 12 points
+    auto photo = ui::ImageView::make(image);
+    photo->setFrame({ 40, 40, 40, 24 });
+    root->addSubview(photo);
+    auto tree = ui::RenderTree::build(*root, {});
+
+    FrameNodes frames(FrameNodes::Pictures::CairoSurfaces);
+    drawWidget(frames, *tree, 100, 120); // 0.75 pixels per point
+    EXPECT_EQ(frames.textures().textureSize(image), std::make_pair(15, 9));
+    // One new size (a maximised window): made again at once.
+    drawWidget(frames, *tree, 131, 141); // 0.88125
+    EXPECT_FALSE(frames.resizing());
+    EXPECT_EQ(frames.textures().textureSize(image), std::make_pair(18, 11));
+    // Another soon after, a step of a drag: the picture made for the former size, drawn where it belongs.
+    auto drawn = drawWidget(frames, *tree, 120, 130); // 0.8125
+    EXPECT_TRUE(frames.resizing());
+    EXPECT_EQ(frames.textures().textureSize(image), std::make_pair(18, 11));
+    ui::Point const middle = Letterbox::fit(tree->size(), 120, 130).toWidget({ 60, 52 });
+    EXPECT_EQ(drawn->pixelAt(int(middle.x), int(middle.y)), 0xff3366ccu);
+    // Once the size has been kept a while: made again at it.
+    usleep(useconds_t(std::chrono::microseconds(FrameNodes::resizeSettleTime()).count() + 20000));
+    drawWidget(frames, *tree, 120, 130);
+    EXPECT_FALSE(frames.resizing());
+    EXPECT_EQ(frames.textures().textureSize(image), std::make_pair(17, 10));
+}
