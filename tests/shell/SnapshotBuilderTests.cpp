@@ -252,12 +252,9 @@ TEST(SnapshotBuilder, PaintsNothingUnderAnOpaqueFullScreenView)
 
 namespace {
 
-// The widget's content that `frames` makes for `tree`, drawn by GSK's cairo path into a picture of the
-// widget's size.
-std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree const& tree, int width, int height)
+// What `snapshot` holds, drawn by GSK's cairo path into a picture of `width` x `height`.
+std::shared_ptr<ui::Image const> drawNodes(GtkSnapshot* snapshot, int width, int height)
 {
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    frames.append(snapshot, tree, width, height);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -266,6 +263,15 @@ std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree c
     gsk_render_node_unref(node);
     cairo_surface_flush(surface);
     return ui::Image::adoptSurface(surface, 1);
+}
+
+// The widget's content that `frames` makes for `tree`, drawn by GSK's cairo path into a picture of the
+// widget's size.
+std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree const& tree, int width, int height)
+{
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    frames.append(snapshot, tree, width, height);
+    return drawNodes(snapshot, width, height);
 }
 
 } // namespace
@@ -418,15 +424,7 @@ TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
         FrameNodes frames(pictures);
         GtkSnapshot* snapshot = gtk_snapshot_new();
         frames.appendFrom(snapshot, *tree, picture, width, height);
-        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-        ASSERT_NE(node, nullptr);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(surface);
-        gsk_render_node_draw(node, cr);
-        cairo_destroy(cr);
-        gsk_render_node_unref(node);
-        cairo_surface_flush(surface);
-        auto upper = ui::Image::adoptSurface(surface, 1);
+        auto upper = drawNodes(snapshot, width, height);
         EXPECT_EQ(upper->pixelAt(25, 25), 0u); // the red square, under
         EXPECT_EQ(upper->pixelAt(5, 5), 0u); // the white root, under
         EXPECT_EQ(upper->pixelAt(80, 65), 0xff00ffffu); // the cyan picture
