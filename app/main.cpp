@@ -4,13 +4,15 @@
 // app's and the user's settings for this run (./run points the app at the local stand-in with it).
 // With ZORBEL_STARTUP_TIME set, the time from the process's start until the first frame with the
 // intro on screen has been painted goes to standard error, and so does the time until the first frame
-// with the intro movie's first picture.
+// that shows the intro movie's first picture (its poster, or the movie itself when it has none) and
+// the time until the first frame that shows a picture the movie player decoded.
 
 #include "ZorbelLaunch.h"
 
 #include "KeluBrimble/KDAnalytics.h"
 
 #include "services/Settings.h"
+#include "shell/MovieBackend.h"
 #include "shell/Shell.h"
 
 #include "ui/Application.h"
@@ -74,13 +76,13 @@ void reportStartupTime(std::chrono::steady_clock::time_point mainEntered, std::c
     }
 }
 
-// Prints the time from the process's start until the first frame with a movie picture was painted.
-void reportFirstMoviePicture(std::chrono::steady_clock::time_point mainEntered)
+// Prints the time from the process's start until the first frame with `what` was painted.
+void reportPainted(char const* what, std::chrono::steady_clock::time_point mainEntered)
 {
     if (auto start = processStartSinceBoot()) {
-        std::fprintf(stderr, "zorbel: intro's first movie picture %.0f ms after the process started\n", (nowSinceBoot() - *start) * 1000);
+        std::fprintf(stderr, "zorbel: intro's %s %.0f ms after the process started\n", what, (nowSinceBoot() - *start) * 1000);
     } else {
-        std::fprintf(stderr, "zorbel: intro's first movie picture %.0f ms after main\n",
+        std::fprintf(stderr, "zorbel: intro's %s %.0f ms after main\n", what,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainEntered).count());
     }
 }
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
     });
     if (timing) {
         shell.setFirstPaintHandler([mainEntered, &launched] { reportStartupTime(mainEntered, launched); });
-        shell.setFirstMoviePictureHandler([mainEntered] { reportFirstMoviePicture(mainEntered); });
+        shell.setFirstMoviePictureHandler([mainEntered] { reportPainted("first movie picture", mainEntered); });
+        shell::MovieBackend::afterFirstDecodedPicture([mainEntered] { reportPainted("first decoded movie picture", mainEntered); });
     }
     return shell.run();
 }

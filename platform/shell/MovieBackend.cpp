@@ -31,11 +31,26 @@ std::vector<MovieBackend*>& liveBackends()
     return backends;
 }
 
-// Calls waiting for the next movie picture to be painted.
+// Calls waiting for the next movie picture (poster or decoded) to be painted.
 std::vector<std::function<void()>>& firstPictureCalls()
 {
     static std::vector<std::function<void()>> calls;
     return calls;
+}
+
+// Calls waiting for the next decoded movie picture to be painted.
+std::vector<std::function<void()>>& firstDecodedPictureCalls()
+{
+    static std::vector<std::function<void()>> calls;
+    return calls;
+}
+
+void runAll(std::vector<std::function<void()>>& waiting)
+{
+    auto calls = std::move(waiting);
+    waiting.clear();
+    for (auto& call : calls)
+        call();
 }
 
 void onStreamNotify(GObject*, GParamSpec* property, gpointer data)
@@ -65,11 +80,22 @@ void MovieBackend::uninstall()
     for (MovieBackend* backend : liveBackends())
         backend->windowWillClose();
     firstPictureCalls().clear();
+    firstDecodedPictureCalls().clear();
 }
 
 void MovieBackend::afterFirstPicture(std::function<void()> call)
 {
     firstPictureCalls().push_back(std::move(call));
+}
+
+void MovieBackend::afterFirstDecodedPicture(std::function<void()> call)
+{
+    firstDecodedPictureCalls().push_back(std::move(call));
+}
+
+std::filesystem::path MovieBackend::posterPath(std::filesystem::path const& movie)
+{
+    return movie.parent_path() / (movie.stem().string() + "-poster.png");
 }
 
 MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& file, std::function<void()> ended)
@@ -85,19 +111,81 @@ MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& fil
     gtk_widget_set_can_target(m_picture, FALSE);
     gtk_widget_set_focusable(m_picture, FALSE);
     gtk_widget_set_visible(m_picture, FALSE);
+    loadPoster();
 
     m_frame = core::RunLoop::main().onFrame([this] { place(); });
     liveBackends().push_back(this);
     // Opening the file starts the media framework, which takes a good part of a second: a window that
-    // has not shown its first frame yet shows it first.
+    // has not shown its first frame yet shows it first. The wait for that paint is made on the run
+    // loop's next turn, after the launch, so that what the launch's caller waits for at that paint
+    // too (the start-up figure) comes before the media framework starts.
     if (m_window && !m_window->canvas().hasPainted()) {
-        m_window->canvas().afterFirstPaint([this, alive = std::weak_ptr<bool>(m_alive)] {
-            if (!alive.expired())
-                openStream();
+        core::RunLoop::main().post([alive = std::weak_ptr<bool>(m_alive), this] {
+            if (alive.expired())
+                return;
+            m_window->canvas().afterFirstPaint([alive, this] {
+                if (!alive.expired())
+                    openStream();
+            });
         });
     } else {
         openStream();
     }
+}
+
+void MovieBackend::loadPoster()
+{
+    auto const path = posterPath(m_file);
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(path, missing))
+        return;
+    // Decoded on a worker thread: the main thread is building the window's first frame meanwhile.
+    m_posterLoading = true;
+    struct Load {
+        std::weak_ptr<bool> alive;
+        MovieBackend* backend;
+        std::string path;
+    };
+    auto* load = new Load { m_alive, this, path.string() };
+    GTask* task = g_task_new(nullptr, nullptr, +[](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Load> load(static_cast<Load*>(data));
+        GError* error = nullptr;
+        auto* texture = static_cast<GdkTexture*>(g_task_propagate_pointer(G_TASK(result), &error));
+        if (!load->alive.expired())
+            load->backend->posterLoaded(texture, error ? error->message : "unknown error");
+        else if (texture)
+            g_object_unref(texture);
+        g_clear_error(&error);
+    }, load);
+    g_task_set_task_data(task, const_cast<char*>(load->path.c_str()), nullptr);
+    g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer path, GCancellable*) {
+        GError* error = nullptr;
+        if (GdkTexture* texture = gdk_texture_new_from_filename(static_cast<char const*>(path), &error))
+            g_task_return_pointer(task, texture, g_object_unref);
+        else
+            g_task_return_error(task, error);
+    });
+    g_object_unref(task);
+}
+
+void MovieBackend::posterLoaded(GdkTexture* texture, char const* problem)
+{
+    if (!m_posterLoading) {
+        // The movie showed its own picture first.
+        if (texture)
+            g_object_unref(texture);
+        return;
+    }
+    m_posterLoading = false;
+    if (!texture) {
+        core::Log::debug("The movie poster " + posterPath(m_file).string() + " cannot be read: " + problem);
+        if (m_stream)
+            gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
+        return;
+    }
+    m_poster = texture;
+    gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_poster));
+    awaitPicturePaint();
 }
 
 void MovieBackend::openStream()
@@ -108,7 +196,9 @@ void MovieBackend::openStream()
     for (char const* signal : { "notify::prepared", "notify::ended", "notify::error" })
         g_signal_connect(m_stream, signal, G_CALLBACK(onStreamNotify), this);
     g_signal_connect(m_stream, "invalidate-contents", G_CALLBACK(onPictureChanged), this);
-    gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
+    // With a poster the stream takes its place at its first picture; until then it would show nothing.
+    if (!m_poster && !m_posterLoading)
+        gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
     // The error may be known at once (no media support at all).
     if (gtk_media_stream_get_error(m_stream))
         streamChanged("error");
@@ -128,6 +218,7 @@ MovieBackend::~MovieBackend()
     takeOffWindow();
     gtk_picture_set_paintable(GTK_PICTURE(m_picture), nullptr);
     g_object_unref(m_picture);
+    g_clear_object(&m_poster);
     if (m_stream) {
         g_object_unref(m_stream);
         // The movie's frames were made on the media framework's threads, whose heaps keep what was
@@ -221,6 +312,8 @@ void MovieBackend::place()
     m_placedAt = where->screenFrame;
     gtk_widget_set_opacity(m_picture, where->opacity);
     gtk_widget_set_visible(m_picture, TRUE);
+    if (m_poster)
+        awaitPicturePaint();
 }
 
 void MovieBackend::streamChanged(char const* property)
@@ -255,14 +348,31 @@ void MovieBackend::streamChanged(char const* property)
 
 void MovieBackend::pictureChanged()
 {
-    if (firstPictureCalls().empty() || m_picturePaint.isWaiting() || !isWidgetShown())
+    if ((m_poster || m_posterLoading) && gdk_paintable_get_intrinsic_width(GDK_PAINTABLE(m_stream)) > 0) {
+        // The stream's first picture is the poster's: it takes over without a visible change (and a
+        // poster still loading is not wanted any more).
+        gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
+        g_clear_object(&m_poster);
+        m_posterLoading = false;
+    }
+    if (!m_poster && !m_posterLoading)
+        awaitPicturePaint();
+}
+
+void MovieBackend::awaitPicturePaint()
+{
+    bool const decoded = !m_poster; // else the poster shows
+    bool const someoneWaits = !firstPictureCalls().empty() || (decoded && !firstDecodedPictureCalls().empty());
+    if (!someoneWaits || !isWidgetShown())
+        return;
+    if (m_picturePaint.isWaiting() && (m_awaitingDecoded || !decoded))
         return;
     // The picture widget has queued its redraw; the frame clock's next paint shows the picture.
-    m_picturePaint.wait(gtk_widget_get_frame_clock(m_picture), [] {
-        auto calls = std::move(firstPictureCalls());
-        firstPictureCalls().clear();
-        for (auto& call : calls)
-            call();
+    m_awaitingDecoded = decoded;
+    m_picturePaint.wait(gtk_widget_get_frame_clock(m_window->window()), [decoded] {
+        runAll(firstPictureCalls());
+        if (decoded)
+            runAll(firstDecodedPictureCalls());
     });
 }
 

@@ -17,6 +17,14 @@
 // ends; a debug log line says why. duration() is the stream's once it is loaded. A seek() before the
 // file is loaded waits for it ("prepared") and is made before the movie starts.
 //
+// Poster: a movie "name.m4v" with a picture "name-poster.png" beside it (the app's intro: its first
+// picture, as this backend decodes it, made with the movie) shows that picture from the start, in the
+// same place and with the same gravity as the movie, until the stream's first picture replaces it; the
+// window's first frame can so show the movie's first picture while the media framework is still
+// starting. The poster is read on a worker thread; it shows from the frame after it has been read
+// (the stream, should its picture come first, wins). A movie without a poster shows nothing until its
+// first picture, as before; a poster that cannot be read is a debug log line and no poster.
+//
 // install() makes MoviePlayer use this backend for players made from then on; uninstall() (the window
 // is going away) puts the fake back, takes every live backend's widget off the window and silences
 // it, and drops the calls afterFirstPicture() still holds. Main thread only; GTK must be initialised.
@@ -36,6 +44,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkMediaStream GtkMediaStream;
+typedef struct _GdkTexture GdkTexture;
 
 namespace ui {
 class View;
@@ -49,9 +58,14 @@ class MovieBackend final : public media::MoviePlayer::Backend {
 public:
     static void install(ShellWindow& window);
     static void uninstall();
-    // `call` runs once, after the window has painted the next frame that shows a new movie picture
-    // (of any backend); the start-up figure of the intro's first movie picture is taken there.
+    // `call` runs once, after the window has painted the next frame that shows a movie's picture (of
+    // any backend), its poster or a picture of the stream; the start-up figure of the intro's first
+    // movie picture is taken there.
     static void afterFirstPicture(std::function<void()> call);
+    // The same for the next painted frame that shows a picture decoded from a stream (not a poster).
+    static void afterFirstDecodedPicture(std::function<void()> call);
+    // Where the poster of `movie` would be: "name.m4v" -> "name-poster.png" in the same folder.
+    static std::filesystem::path posterPath(std::filesystem::path const& movie);
 
     // `window` may be null: the movie then plays unseen.
     MovieBackend(ShellWindow* window, std::filesystem::path const& file, std::function<void()> ended);
@@ -66,10 +80,12 @@ public:
     void showIn(std::weak_ptr<media::MoviePlayerView> view) override;
     void setVideoGravity(media::VideoGravity gravity) override;
 
-    // For tests: the picture widget, the stream it shows (null until the file is opened), and whether
-    // the widget shows now.
+    // For tests: the picture widget, the stream (null until the file is opened), the poster while it
+    // shows (null while it is read, when there is none, and once the stream has a picture), and
+    // whether the widget shows now.
     GtkWidget* widget() const { return m_picture; }
     GtkMediaStream* stream() const { return m_stream; }
+    GdkTexture* poster() const { return m_poster; }
     bool isWidgetShown() const;
     // Puts the widget where the view is now (done every frame).
     void place();
@@ -80,6 +96,11 @@ public:
     void pictureChanged();
 
 private:
+    void loadPoster();
+    // The poster's texture, or null and why not.
+    void posterLoaded(GdkTexture* texture, char const* problem);
+    // Waits for the next painted frame, when a first-picture call waits for what the widget shows.
+    void awaitPicturePaint();
     void openStream();
     void takeOffWindow();
     // The window is going away (uninstall): the widget leaves it and the movie falls silent.
@@ -90,6 +111,8 @@ private:
     std::function<void()> m_ended;
     GtkMediaStream* m_stream = nullptr; // owned reference
     GtkWidget* m_picture = nullptr;     // owned reference
+    GdkTexture* m_poster = nullptr;     // owned reference; shown until the stream has a picture
+    bool m_posterLoading = false;       // the poster is being read; the stream waits with it
     std::weak_ptr<ui::View> m_view;
     bool m_onWindow = false;            // the window holds the picture
     std::optional<ui::Rect> m_placedAt; // the frame given to the window last
@@ -99,6 +122,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // expires with the backend: a posted end sees it is gone
     core::ScheduledCall m_frame;
     AfterPaint m_picturePaint; // while the frame that shows a new picture is awaited
+    bool m_awaitingDecoded = false; // that frame shows a picture of the stream
 };
 
 } // namespace shell

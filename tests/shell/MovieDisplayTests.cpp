@@ -7,6 +7,7 @@
 // tests run there all the same (a stream that cannot play); the playback tests need GStreamer and skip.
 
 #include "DisplayTestSupport.h"
+#include "support/TestPictures.h"
 
 #include "shell/MovieBackend.h"
 #include "shell/ShellWindow.h"
@@ -28,6 +29,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 using namespace shell;
@@ -63,6 +66,31 @@ std::uint32_t windowPixelAt(GtkWidget* window, int x, int y)
     g_object_unref(paintable);
     return pixel;
 }
+
+// A texture's pixels, as cairo keeps them (premultiplied ARGB in native words).
+std::vector<std::uint32_t> pixelsOf(GdkTexture* texture)
+{
+    int const width = gdk_texture_get_width(texture);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * gdk_texture_get_height(texture));
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(width) * 4);
+    return pixels;
+}
+
+// A folder of its own for one test's movie files, removed with it.
+struct MovieFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("zorbel-movie-" + std::to_string(getpid()));
+    MovieFolder()
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~MovieFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path write(std::string const& name, std::string const& bytes) const
+    {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+        return path / name;
+    }
+};
 
 class MovieDisplay : public testing::Test {
 protected:
@@ -189,11 +217,16 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     int ends = 0;
     auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
         [&](core::Notification const&) { ++ends; });
-    int firstPictures = 0;
-    int widthAtFirstPicture = 0;
+    int firstPictures = 0, firstDecoded = 0;
+    int widthAtFirstPicture = 0, streamWidthAtFirstDecoded = 0;
     MovieBackend::afterFirstPicture([&] {
         ++firstPictures;
-        widthAtFirstPicture = gdk_paintable_get_intrinsic_width(GDK_PAINTABLE(backend().stream()));
+        // The poster, or the stream when the movie has none.
+        widthAtFirstPicture = gdk_paintable_get_intrinsic_width(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())));
+    });
+    MovieBackend::afterFirstDecodedPicture([&] {
+        ++firstDecoded;
+        streamWidthAtFirstDecoded = gdk_paintable_get_intrinsic_width(GDK_PAINTABLE(backend().stream()));
     });
     player = media::MoviePlayer::make(introFile);
     view = media::MoviePlayerView::make(player);
@@ -219,7 +252,9 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     frames(10);
     EXPECT_EQ(ends, 1) << "once per play-through";
     EXPECT_EQ(firstPictures, 1) << "the first painted picture is reported once";
-    EXPECT_EQ(widthAtFirstPicture, 768) << "reported with a picture in the stream";
+    EXPECT_EQ(widthAtFirstPicture, 768) << "reported with a picture shown";
+    EXPECT_EQ(firstDecoded, 1) << "the first decoded picture is reported once";
+    EXPECT_EQ(streamWidthAtFirstDecoded, 768) << "reported with a picture in the stream";
 }
 
 TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
@@ -273,4 +308,97 @@ TEST_F(MovieDisplay, TheViewsGravityFitsOrFillsThePicture)
     EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(backend().widget())), GTK_CONTENT_FIT_COVER);
     view->setVideoGravity(media::VideoGravity::ResizeAspect);
     EXPECT_EQ(gtk_picture_get_content_fit(GTK_PICTURE(backend().widget())), GTK_CONTENT_FIT_CONTAIN);
+}
+
+// A movie that has not (or never) got a picture of its own shows its poster, where the movie shows,
+// and the first painted frame with it counts as the movie's first picture; it is not a decoded one.
+TEST_F(MovieDisplay, APosterShowsInTheMoviesPlaceUntilTheMovieHasAPicture)
+{
+    MovieFolder folder;
+    auto movie = folder.write("movie.m4v", "not a movie: it never has a picture of its own");
+    folder.write("movie-poster.png", testsupport::pngBytes(768, 1024, 0xff0000ff));
+    int firstPictures = 0, firstDecoded = 0;
+    MovieBackend::afterFirstPicture([&] { ++firstPictures; });
+    MovieBackend::afterFirstDecodedPicture([&] { ++firstDecoded; });
+    player = media::MoviePlayer::make(movie);
+    ASSERT_TRUE(spinUntil([&] { return backend().poster() != nullptr; })) << "read on a worker thread";
+    EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())), GDK_PAINTABLE(backend().poster()));
+    view = media::MoviePlayerView::make(player);
+    view->setFrame({ 100, 100, 300, 400 });
+    below->addSubview(view);
+    player->play();
+    ASSERT_TRUE(spinUntil([&] { return firstPictures > 0; }));
+    EXPECT_EQ(widgetPlace(), expectedPlace({ 100, 100, 300, 400 }));
+    ui::Point inside = shell->canvas().letterbox().toWidget({ 250, 250 });
+    ui::Point outside = shell->canvas().letterbox().toWidget({ 50, 50 });
+    EXPECT_EQ(windowPixelAt(shell->window(), int(inside.x), int(inside.y)), 0xffff0000u) << "the poster shows";
+    EXPECT_EQ(windowPixelAt(shell->window(), int(outside.x), int(outside.y)), 0xffffffffu) << "only where the movie is";
+    frames(5);
+    EXPECT_EQ(firstPictures, 1);
+    EXPECT_EQ(firstDecoded, 0) << "a poster is not a decoded picture";
+    EXPECT_NE(backend().poster(), nullptr) << "the movie never had a picture to take its place";
+}
+
+// Without a poster beside it, or with one that cannot be read, a movie shows its stream from the start.
+TEST_F(MovieDisplay, WithoutAReadablePosterTheMovieShowsAsItComes)
+{
+    for (char const* poster : { "", "not a picture" }) {
+        SCOPED_TRACE(poster);
+        MovieFolder folder;
+        auto movie = folder.write("movie.m4v", "not a movie");
+        if (*poster)
+            folder.write("movie-poster.png", poster);
+        player = media::MoviePlayer::make(movie);
+        ASSERT_NE(backend().stream(), nullptr) << "opened at once: the window has painted";
+        EXPECT_TRUE(spinUntil([&] { return gtk_picture_get_paintable(GTK_PICTURE(backend().widget())) == GDK_PAINTABLE(backend().stream()); }));
+        EXPECT_EQ(backend().poster(), nullptr);
+        player.reset();
+    }
+}
+
+// The intro's poster, made with the movie, is the very picture the movie starts with, pixel for pixel;
+// the stream takes its place once it has that picture.
+TEST_F(MovieDisplay, TheIntrosPosterIsItsFirstDecodedPicture)
+{
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
+    if (introFile == "/nonexistent/intro.m4v" || !std::filesystem::exists(MovieBackend::posterPath(introFile)))
+        GTEST_SKIP() << "intro.m4v and its poster were not generated; build the target `resources`";
+    GError* error = nullptr;
+    GdkTexture* poster = gdk_texture_new_from_filename(MovieBackend::posterPath(introFile).c_str(), &error);
+    ASSERT_NE(poster, nullptr) << error->message;
+    int firstPictures = 0, firstDecoded = 0;
+    bool posterAtFirstPicture = false;
+    MovieBackend::afterFirstPicture([&] {
+        ++firstPictures;
+        posterAtFirstPicture = backend().poster() != nullptr;
+    });
+    MovieBackend::afterFirstDecodedPicture([&] { ++firstDecoded; });
+    player = media::MoviePlayer::make(introFile);
+    ASSERT_TRUE(spinUntil([&] { return backend().poster() != nullptr; }));
+    view = media::MoviePlayerView::make(player);
+    view->setFrame({ 0, 0, 768, 1024 });
+    below->addSubview(view);
+    // Not playing: the stream stops at its first picture.
+    ASSERT_TRUE(spinUntil([&] { return backend().poster() == nullptr || gtk_media_stream_get_error(backend().stream()); }, std::chrono::seconds(5)));
+    ASSERT_EQ(gtk_media_stream_get_error(backend().stream()), nullptr) << gtk_media_stream_get_error(backend().stream())->message;
+    EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())), GDK_PAINTABLE(backend().stream()));
+    GdkPaintable* current = gdk_paintable_get_current_image(GDK_PAINTABLE(backend().stream()));
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(current, snapshot, 768, 1024);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(gsk_render_node_get_node_type(node), GSK_TEXTURE_NODE);
+    GdkTexture* decoded = gsk_texture_node_get_texture(node);
+    EXPECT_EQ(gdk_texture_get_width(decoded), gdk_texture_get_width(poster));
+    EXPECT_EQ(gdk_texture_get_height(decoded), gdk_texture_get_height(poster));
+    EXPECT_TRUE(pixelsOf(decoded) == pixelsOf(poster)) << "the poster is the movie's first picture";
+    gsk_render_node_unref(node);
+    g_object_unref(current);
+    g_object_unref(poster);
+    ASSERT_TRUE(spinUntil([&] { return firstDecoded > 0; }));
+    frames(5);
+    EXPECT_EQ(firstPictures, 1);
+    EXPECT_EQ(firstDecoded, 1);
+    EXPECT_TRUE(posterAtFirstPicture) << "the poster was painted before the movie had its picture";
 }

@@ -17,6 +17,12 @@
 // The movies go to the output folder the generator hands its families, the cached copies to its
 // cache folder.
 //
+// Beside each movie goes its poster, "intro-poster.png" and "intro-ipadhd-poster.png": the movie's
+// first picture as the app decodes it, written by zorbel-movie-poster (built beside the generator)
+// from the movie just made, never cached (it depends on the system's decoders as much as on the
+// movie). The app shows it until the movie's own first picture is there. When it cannot be made the
+// movie has no poster, with a warning, and the app shows the movie as it comes.
+//
 // The high-resolution name holds the same 768 x 1024 movie: the window shows the 1024-point screen at
 // about 900 pixels high (a full-screen window at about its monitor's height), so a 1536 x 2048 movie
 // only cost decoding: about 200 MB more resident memory while it played, for pixels scaled away.
@@ -334,6 +340,45 @@ void makeMovie(std::vector<std::string> const& names, int width, int height, Fol
     }
 }
 
+// Where a movie's poster goes: "name.m4v" -> "name-poster.png".
+fs::path posterPath(fs::path const& movie)
+{
+    return movie.parent_path() / (movie.stem().string() + "-poster.png");
+}
+
+// Writes the first picture of the movie `names` front under `output` as the poster of each name.
+void makePosters(std::vector<std::string> const& names, fs::path const& output)
+{
+    std::error_code error;
+    for (auto const& each : names)
+        fs::remove(posterPath(output / each), error); // none rather than one of an older movie
+    auto tool = fs::read_symlink("/proc/self/exe", error).parent_path() / "zorbel-movie-poster";
+    auto poster = posterPath(output / names.front());
+    pid_t pid = 0;
+    std::vector<std::string> arguments{tool.string(), (output / names.front()).string(), poster.string()};
+    std::vector<char*> argv;
+    for (auto const& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int status = 0;
+    if (error || posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "warning: cannot run %s: the intro movie has no poster\n", tool.c_str());
+        return;
+    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(poster, error)) {
+        std::fprintf(stderr, "warning: the intro movie's first picture could not be decoded: it has no poster\n");
+        fs::remove(poster, error);
+        return;
+    }
+    for (auto const& each : names) {
+        if (posterPath(output / each) != poster)
+            fs::copy_file(poster, posterPath(output / each), fs::copy_options::overwrite_existing, error);
+        if (error)
+            throw std::runtime_error("cannot write " + posterPath(output / each).string() + ": " + error.message());
+    }
+}
+
 // The title is the generator's only text. Once it is drawn, cairo's font caches and fontconfig's
 // own are let go, so that nothing of them is left for the leak checker; no picture has been drawn
 // yet at this point and none of them uses text. fontconfig comes in through cairo and is not linked
@@ -352,7 +397,9 @@ void introMovies(ArtSet& art)
         throw std::runtime_error("the intro movies have no output folder");
     std::error_code error;
     fs::create_directories(folders.output, error);
-    makeMovie({ "intro.m4v", "intro-ipadhd.m4v" }, 768, 1024, folders);
+    std::vector<std::string> const names{ "intro.m4v", "intro-ipadhd.m4v" };
+    makeMovie(names, 768, 1024, folders);
+    makePosters(names, folders.output);
     releaseFonts();
 }
 
