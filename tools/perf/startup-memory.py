@@ -4,19 +4,23 @@
 The bare window (bare-window.c, built here with the system's compiler) is the yardstick: one GtkPicture
 in a window of the app's size. Both print how long after their process started the first frame was
 painted. Runs alternate app / bare on one Xvfb display so that the machine's load hits both alike;
-the figures are min / median / max over the runs.
+the figures are min / median / max over the runs. With --app given more than once (another build,
+say: a copy of its app folder beside a copy of its resources) each run starts every app in turn, then
+the bare window, and the figures are reported per app.
 
-  tools/perf/startup-memory.py [--app build/app/zorbel] [--runs 5] [--renderer gl|cairo|both]
+  tools/perf/startup-memory.py [--app build/app/zorbel ...] [--runs 5] [--renderer gl|cairo|both]
                                [--cpu-seconds 20] [--first-run] [--party [tests/scripts/party.txt]]
 
 Per run: the first painted frame (ms after process start), for the app also the first painted frame
-with the intro movie's first picture and its ratio to the bare window's first frame; resident memory
+that shows the intro movie's first picture (its poster, or the decoded picture when the movie has no
+poster) and its ratio to the bare window's first frame, and the first painted frame that shows a
+picture the player decoded (what the poster stands in for); resident memory
 3 s after the window showed (the app's intro still playing) and, for the app, 3 s after a click
 skipped the intro (the menu at rest). With --cpu-seconds N the last run also measures the CPU used
 over N s of a still menu.
 --first-run adds one app start with an empty home (no GStreamer registry, no settings).
 
---party plays a whole party in the real window, once per renderer, beside one bare window run: the
+--party plays a whole party in the real window (the last app given), once per renderer, beside one bare window run: the
 driver script (the headless host's format: tap, drag, down/move/up, tilt, advance, frames) is played
 with xdotool in real time, points mapped onto the letterboxed window, tilts as held arrow keys, after
 the intro has played for --settle seconds. Resident memory is sampled every 50 ms; the figures are
@@ -39,6 +43,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 FIRST_FRAME = re.compile(r"first frame (\d+) ms after the process started")
 FIRST_PICTURE = re.compile(r"first movie picture (\d+) ms after the process started")
+FIRST_DECODED = re.compile(r"first decoded movie picture (\d+) ms after the process started")
 SCREEN_POINTS = (768, 1024)
 
 
@@ -134,6 +139,9 @@ def run_one(command, env, settle, click=None, cpu=0, picture=False):
         if picture:
             result["picture"] = wait_line(process, FIRST_PICTURE, timeout=10)
         time.sleep(settle)
+        if picture:
+            # By now, if ever (a build that prints no such line is not waited for).
+            result["decoded"] = wait_line(process, FIRST_DECODED, timeout=0)
         result["rss"] = rss_mib(process.pid)
         if click:
             subprocess.run(["xdotool", "mousemove", str(click[0]), str(click[1]), "click", "1"], env=env, check=False)
@@ -295,7 +303,7 @@ def summary(values, unit):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--app", default=os.path.join(TOP, "build", "app", "zorbel"))
+    parser.add_argument("--app", action="append", help="the app (build/app/zorbel); more than once to compare builds in one run")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--renderer", choices=["gl", "cairo", "both"], default="both")
     parser.add_argument("--settle", type=float, default=3.0)
@@ -305,10 +313,11 @@ def main():
                         help="a driver script played in the window (tests/scripts/party.txt when no file is named)")
     parser.add_argument("--shots", help="with --party: a folder for the screen at the end of each stage")
     args = parser.parse_args()
+    apps = args.app or [os.path.join(TOP, "build", "app", "zorbel")]
 
     if not shutil.which("xdotool"):
         sys.exit("xdotool is needed to skip the intro")
-    picture = os.path.join(os.path.dirname(args.app), "..", "resources", "menu_background@2x.png")
+    picture = os.path.join(os.path.dirname(apps[0]), "..", "resources", "menu_background@2x.png")
     workdir = tempfile.mkdtemp(prefix="zorbel-perf-")
     server = None
     try:
@@ -318,36 +327,44 @@ def main():
         for renderer in renderers:
             env = dict(os.environ, DISPLAY=display, GSK_RENDERER=renderer, ZORBEL_STARTUP_TIME="1")
             env.pop("WAYLAND_DISPLAY", None)
-            app_runs, bare_runs = [], []
+            runs = {app: [] for app in apps}
+            bare_runs = []
             for run in range(args.runs):
                 cpu = args.cpu_seconds if run == args.runs - 1 else 0
-                app_runs.append(run_one([args.app], env, args.settle, click=(337, 450), cpu=cpu, picture=True))
+                for app in apps:
+                    runs[app].append(run_one([app], env, args.settle, click=(337, 450), cpu=cpu, picture=True))
                 bare_runs.append(run_one([bare, picture], env, args.settle, cpu=cpu))
             print(f"renderer {renderer}, {args.runs} runs, min / median / max")
-            print(f"  first painted frame   app {summary([r.get('frame') for r in app_runs], 'ms')}"
-                  f"   bare {summary([r.get('frame') for r in bare_runs], 'ms')}")
-            ratios = [a["frame"] / b["frame"] for a, b in zip(app_runs, bare_runs) if a.get("frame") and b.get("frame")]
-            if ratios:
-                print(f"  ratio app / bare      {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}")
-            print(f"  first movie picture   app {summary([r.get('picture') for r in app_runs], 'ms')}")
-            ratios = [a["picture"] / b["frame"] for a, b in zip(app_runs, bare_runs) if a.get("picture") and b.get("frame")]
-            if ratios:
-                print(f"  ratio picture / bare  {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}")
-            print(f"  resident, intro       app {summary([r.get('rss') for r in app_runs], 'MiB')}"
-                  f"   bare {summary([r.get('rss') for r in bare_runs], 'MiB')}")
-            print(f"  resident, menu        app {summary([r.get('rss_menu') for r in app_runs], 'MiB')}")
-            if args.cpu_seconds:
-                print(f"  CPU, still menu       app {app_runs[-1].get('cpu', float('nan')):.1f} %"
-                      f"   bare {bare_runs[-1].get('cpu', float('nan')):.1f} % of a core over {args.cpu_seconds:.0f} s")
-            if args.first_run:
-                home = os.path.join(workdir, f"home-{renderer}")
+            print(f"  bare window           first painted frame {summary([r.get('frame') for r in bare_runs], 'ms')},"
+                  f" resident {summary([r.get('rss') for r in bare_runs], 'MiB')}")
+            for app in apps:
+                app_runs = runs[app]
+                if len(apps) > 1:
+                    print(f"  {app}")
+                print(f"  first painted frame   app {summary([r.get('frame') for r in app_runs], 'ms')}")
+                ratios = [a["frame"] / b["frame"] for a, b in zip(app_runs, bare_runs) if a.get("frame") and b.get("frame")]
+                if ratios:
+                    print(f"    ratio to bare frame {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}")
+                for key, name in (("picture", "first movie picture  "), ("decoded", "first decoded picture")):
+                    print(f"  {name} app {summary([r.get(key) for r in app_runs], 'ms')}")
+                    ratios = [a[key] / b["frame"] for a, b in zip(app_runs, bare_runs) if a.get(key) and b.get("frame")]
+                    if ratios:
+                        print(f"    ratio to bare frame {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}")
+                print(f"  resident, intro       app {summary([r.get('rss') for r in app_runs], 'MiB')}")
+                print(f"  resident, menu        app {summary([r.get('rss_menu') for r in app_runs], 'MiB')}")
+                if args.cpu_seconds:
+                    print(f"  CPU, still menu       app {app_runs[-1].get('cpu', float('nan')):.1f} %"
+                          f"   bare {bare_runs[-1].get('cpu', float('nan')):.1f} % of a core over {args.cpu_seconds:.0f} s")
+            for number, app in enumerate(apps) if args.first_run else ():
+                home = os.path.join(workdir, f"home-{renderer}-{number}")
                 os.makedirs(home)
                 fresh = dict(env, HOME=home, XDG_CACHE_HOME=os.path.join(home, ".cache"),
                              XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-                first = run_one([args.app], fresh, args.settle, picture=True)
-                print(f"  first run, empty home app {first.get('frame')} ms, first movie picture {first.get('picture')} ms")
+                first = run_one([app], fresh, args.settle, picture=True)
+                print(f"  first run, empty home {app if len(apps) > 1 else 'app'}: first frame {first.get('frame')} ms,"
+                      f" first movie picture {first.get('picture')} ms, first decoded picture {first.get('decoded')} ms")
             if args.party:
-                stages = play_party(args.app, args.party, env, args.settle, workdir, args.shots and os.path.join(args.shots, renderer))
+                stages = play_party(apps[-1], args.party, env, args.settle, workdir, args.shots and os.path.join(args.shots, renderer))
                 bare_rss = run_one([bare, picture], env, args.settle).get("rss")
                 if stages:
                     peak = max(value for _, value in stages)
