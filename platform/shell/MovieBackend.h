@@ -27,7 +27,8 @@
 //
 // install() makes MoviePlayer use this backend for players made from then on; uninstall() (the window
 // is going away) puts the fake back, takes every live backend's widget off the window and silences
-// it, and drops the calls afterFirstPicture() still holds. Main thread only; GTK must be initialised.
+// it, and drops the calls afterFirstPicture() and afterFirstDecodedPicture() still hold. Main thread
+// only; GTK must be initialised.
 
 #include "media/MoviePlayerBackend.h"
 
