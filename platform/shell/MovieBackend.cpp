@@ -121,8 +121,8 @@ MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& fil
     // too (the start-up figure) comes before the media framework starts.
     if (m_window && !m_window->canvas().hasPainted()) {
         core::RunLoop::main().post([alive = std::weak_ptr<bool>(m_alive), this] {
-            if (alive.expired())
-                return;
+            if (alive.expired() || !m_window)
+                return; // gone, or the window closed before its first paint
             m_window->canvas().afterFirstPaint([alive, this] {
                 if (!alive.expired())
                     openStream();

@@ -402,3 +402,20 @@ TEST_F(MovieDisplay, TheIntrosPosterIsItsFirstDecodedPicture)
     EXPECT_EQ(firstDecoded, 1);
     EXPECT_TRUE(posterAtFirstPicture) << "the poster was painted before the movie had its picture";
 }
+
+// A movie made before its window's first paint opens its file after that paint; a window that closes
+// before then leaves it unopened (and nothing touches the window once it is gone).
+TEST_F(MovieDisplay, AMovieWhoseWindowClosesBeforeItsFirstPaintIsNeverOpened)
+{
+    auto unpainted = std::make_unique<ShellWindow>(nullptr);
+    ASSERT_FALSE(unpainted->canvas().hasPainted());
+    auto movie = std::make_unique<MovieBackend>(unpainted.get(), introFile, nullptr);
+    EXPECT_EQ(movie->stream(), nullptr) << "waits for the first paint";
+    MovieBackend::uninstall(); // the window is going away
+    unpainted.reset();
+    bool turned = false;
+    core::RunLoop::main().post([&] { turned = true; });
+    ASSERT_TRUE(spinUntil([&] { return turned; }));
+    frames();
+    EXPECT_EQ(movie->stream(), nullptr);
+}
