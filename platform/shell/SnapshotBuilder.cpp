@@ -9,6 +9,7 @@
 #include "ui/TextLayout.h"
 
 #include <gtk/gtk.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -354,6 +355,29 @@ struct Look {
 
 } // namespace
 
+// A transparent picture whose pixels are a mapping of their own, given back to the system when the
+// surface goes: layers come and go in sizes that the allocator would keep as free heap.
+cairo_surface_t* mappedSurface(int width, int height)
+{
+    int const stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    std::size_t const size = std::size_t(stride) * std::size_t(height);
+    void* pixels = stride > 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    if (pixels == MAP_FAILED)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+    struct Mapping {
+        void* pixels;
+        std::size_t size;
+    };
+    static cairo_user_data_key_t key;
+    cairo_surface_set_user_data(surface, &key, new Mapping { pixels, size }, [](void* data) {
+        auto* mapping = static_cast<Mapping*>(data);
+        munmap(mapping->pixels, mapping->size);
+        delete mapping;
+    });
+    return surface;
+}
+
 struct FrameNodes::StillViews {
     struct Seen {
         Look look;
@@ -366,6 +390,9 @@ struct FrameNodes::StillViews {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> views;
         std::array<double, 3> widget {}; // width, height, device pixels per unit
         GskRenderNode* node = nullptr;
+        // The node's pixels, kept while it is: cairo's recording of them would copy them the moment
+        // they went.
+        cairo_surface_t* surface = nullptr;
         core::TimePoint lastDrawn;
         bool drawn = false; // in the frame being made
         bool dropped = false;
@@ -390,8 +417,15 @@ struct FrameNodes::StillViews {
     ~StillViews()
     {
         for (auto& layer : layers)
-            if (layer.node)
-                gsk_render_node_unref(layer.node);
+            release(layer);
+    }
+
+    static void release(Layer const& layer)
+    {
+        if (layer.node)
+            gsk_render_node_unref(layer.node);
+        if (layer.surface)
+            cairo_surface_destroy(layer.surface);
     }
 
     // Which nodes changed within settleTime() before the tree's time, with the views under them
@@ -438,7 +472,8 @@ struct FrameNodes::StillViews {
             views.emplace_back(nodes[i].viewId, stamps[i]);
         auto known = std::find_if(layers.begin(), layers.end(), [&](Layer const& layer) { return layer.widget == widget && layer.views == views; });
         if (known == layers.end()) {
-            layers.push_back({ std::move(views), widget, draw(tree, first, end, painter, widget), tree.time(), false, false });
+            auto [node, surface] = draw(tree, first, end, painter, widget);
+            layers.push_back({ std::move(views), widget, node, surface, tree.time(), false, false });
             known = layers.end() - 1;
         }
         known->drawn = true;
@@ -452,15 +487,15 @@ struct FrameNodes::StillViews {
     }
 
     // Draws the nodes in [first, end) as the frame would, into a surface of the whole device pixels
-    // they cover; answers a node that draws that surface pixel for pixel.
-    static GskRenderNode* draw(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget)
+    // they cover; answers a node that draws that surface pixel for pixel, and the surface.
+    static std::pair<GskRenderNode*, cairo_surface_t*> draw(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget)
     {
         auto const [width, height, scale] = widget;
         GtkSnapshot* snapshot = gtk_snapshot_new();
         appendTreeLetterboxed(snapshot, tree, painter, width, height, { first, end });
         GskRenderNode* content = gtk_snapshot_free_to_node(snapshot);
         if (!content)
-            return nullptr;
+            return {};
         graphene_rect_t bounds;
         gsk_render_node_get_bounds(content, &bounds);
         int const x0 = std::max(0, int(std::floor(bounds.origin.x * scale)));
@@ -469,9 +504,9 @@ struct FrameNodes::StillViews {
         int const y1 = std::min(int(std::ceil(height * scale)), int(std::ceil((bounds.origin.y + bounds.size.height) * scale)));
         if (x1 <= x0 || y1 <= y0) {
             gsk_render_node_unref(content);
-            return nullptr;
+            return {};
         }
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        cairo_surface_t* surface = mappedSurface(x1 - x0, y1 - y0);
         cairo_t* cr = cairo_create(surface);
         // The same device pixels as the window's: the widget's units scaled, the layer's corner at 0, 0.
         cairo_translate(cr, -x0, -y0);
@@ -485,7 +520,6 @@ struct FrameNodes::StillViews {
         GskRenderNode* node = gsk_cairo_node_new(&area);
         cairo_t* nodeCr = gsk_cairo_node_get_draw_context(node);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-        cairo_surface_destroy(surface); // the pattern, then the node's drawing, keep it
         cairo_matrix_t toPixels;
         cairo_matrix_init_translate(&toPixels, -x0, -y0);
         cairo_matrix_scale(&toPixels, scale, scale);
@@ -497,7 +531,7 @@ struct FrameNodes::StillViews {
         cairo_pattern_destroy(pattern);
         cairo_paint(nodeCr);
         cairo_destroy(nodeCr);
-        return node;
+        return { node, surface };
     }
 
     // Lets go of the layers not drawn for a while: kept a little, for a view that shows again soon
@@ -511,8 +545,8 @@ struct FrameNodes::StillViews {
             it->drawn = false;
         }
         std::erase_if(layers, [](Layer const& layer) {
-            if (layer.dropped && layer.node)
-                gsk_render_node_unref(layer.node);
+            if (layer.dropped)
+                release(layer);
             return layer.dropped;
         });
     }
