@@ -252,12 +252,14 @@ TEST(SnapshotBuilder, PaintsNothingUnderAnOpaqueFullScreenView)
 
 namespace {
 
-// What `snapshot` holds, drawn by GSK's cairo path into a picture of `width` x `height`.
-std::shared_ptr<ui::Image const> drawNodes(GtkSnapshot* snapshot, int width, int height)
+// What `snapshot` holds, drawn by GSK's cairo path into a picture of `width` x `height` (times
+// `scale` device pixels).
+std::shared_ptr<ui::Image const> drawNodes(GtkSnapshot* snapshot, int width, int height, int scale = 1)
 {
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
     cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
     gsk_render_node_draw(node, cr);
     cairo_destroy(cr);
     gsk_render_node_unref(node);
@@ -267,11 +269,11 @@ std::shared_ptr<ui::Image const> drawNodes(GtkSnapshot* snapshot, int width, int
 
 // The widget's content that `frames` makes for `tree`, drawn by GSK's cairo path into a picture of the
 // widget's size.
-std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree const& tree, int width, int height)
+std::shared_ptr<ui::Image const> drawWidget(FrameNodes& frames, ui::RenderTree const& tree, int width, int height, int scale = 1)
 {
     GtkSnapshot* snapshot = gtk_snapshot_new();
-    frames.append(snapshot, tree, width, height);
-    return drawNodes(snapshot, width, height);
+    frames.append(snapshot, tree, width, height, scale);
+    return drawNodes(snapshot, width, height, scale);
 }
 
 } // namespace
@@ -368,6 +370,7 @@ TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneC
     auto red = root->subviews()[0];
 
     int const width = 100, height = 131; // 0.82 pixels per point
+    int scale = 1; // device pixels per widget unit
     FrameNodes layered(FrameNodes::Pictures::CairoSurfaces);
     FrameNodes everyView(FrameNodes::Pictures::CairoSurfaces);
     everyView.setStillLayers(false);
@@ -376,13 +379,13 @@ TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneC
     auto drawFrame = [&](double seconds) {
         glow->setAlpha(0.2 + 0.1 * (frame++ % 5));
         auto tree = ui::RenderTree::build(*root, core::TimePoint {} + std::chrono::duration_cast<core::Duration>(std::chrono::duration<double>(seconds)));
-        auto ours = drawWidget(layered, *tree, width, height);
-        auto expected = drawWidget(everyView, *tree, width, height);
+        auto ours = drawWidget(layered, *tree, width, height, scale);
+        auto expected = drawWidget(everyView, *tree, width, height, scale);
         int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height * scale; ++y)
+            for (int x = 0; x < width * scale; ++x)
                 differing += !near(ours->pixelAt(x, y), expected->pixelAt(x, y), 1);
-        EXPECT_EQ(differing, 0) << seconds << " s";
+        EXPECT_EQ(differing, 0) << seconds << " s at " << scale;
         return ours;
     };
 
@@ -410,6 +413,13 @@ TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneC
         EXPECT_EQ(ours->pixelAt(int(inRed.x), int(inRed.y)), 0xff00ff00u) << seconds << " s";
     }
     EXPECT_GE(layered.stillLayers(), 2u);
+
+    // On a screen with two device pixels per unit the layers lie on the device's pixels too.
+    std::size_t const layersAtOne = layered.stillLayers();
+    scale = 2;
+    drawFrame(2.6);
+    drawFrame(2.62);
+    EXPECT_EQ(layered.stillLayers(), layersAtOne + 2); // two new ones, those at one kept a while
 }
 
 TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
