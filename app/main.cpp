@@ -115,11 +115,30 @@ void useSettingsFile(std::filesystem::path const& file)
     services::Settings::setShared(services::Settings(std::move(values)));
 }
 
+// Where no session bus can be found (no DBUS_SESSION_BUS_ADDRESS, no $XDG_RUNTIME_DIR/bus: a bare X
+// server, a container), libdbus, which the sound library uses when its output opens, would start one
+// itself by forking this process, threads and all, and reading the child's answer; a child that
+// stops on a lock another thread held at the fork leaves the sound set-up waiting for ever, and the
+// app with it when it quits (it waits for that set-up). Marking the session bus as absent makes every
+// library fail at once instead; sound plays without it. Called first, before any thread runs.
+void noSessionBusToLaunch()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", error))
+            return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     auto const mainEntered = std::chrono::steady_clock::now();
+    noSessionBusToLaunch();
     core::Context context; // the shared services of this run; they go after the shell and the app
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--settings")

@@ -19,8 +19,9 @@ give_up() {
     echo "$1"
     echo "--- the app's log:"; cat "$log"
     if command -v gdb >/dev/null 2>&1; then
-        echo "--- its threads:"
-        gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' | head -300
+        # The main thread first: the whole list is long (the media framework's threads) and is cut.
+        echo "--- its threads, the main one first:"
+        gdb -p "$pid" -batch -ex "thread apply 1 bt" -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' | head -400
     fi
     kill -KILL "$pid" 2>/dev/null
     exit 1
