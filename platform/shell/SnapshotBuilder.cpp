@@ -295,12 +295,6 @@ void SnapshotBuilder::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, 
     appendTree(snapshot, tree, Painter { textures, false, 0, {} }, { firstPainted });
 }
 
-void SnapshotBuilder::appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
-    std::size_t firstPainted)
-{
-    appendTreeLetterboxed(snapshot, tree, Painter { textures, false, 0, {} }, width, height, { firstPainted });
-}
-
 GskRenderNode* SnapshotBuilder::build(ui::RenderTree const& tree, TextureCache& textures)
 {
     ensureNodeTypes();

@@ -31,9 +31,6 @@ public:
     // Appends the tree's nodes to `snapshot`; nodes before `firstPainted` paint nothing themselves but
     // still place, fade and clip the nodes after it that lie inside them.
     static void append(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, std::size_t firstPainted = 0);
-    // The same, scaled into the letterbox of a widget of `width` x `height` and clipped to the screen.
-    static void appendLetterboxed(GdkSnapshot* snapshot, ui::RenderTree const& tree, TextureCache& textures, double width, double height,
-        std::size_t firstPainted = 0);
     // The tree as one render node (the caller owns the reference; null for an empty tree).
     static GskRenderNode* build(ui::RenderTree const& tree, TextureCache& textures);
 };
