@@ -50,6 +50,9 @@ struct SizeCheck {
     bool refused = false;
     int width = 0;
     int height = 0;
+    // The rows the decoder has filled in. A picture cut short still closes without an error (the
+    // decoder keeps what it has, the rest of its pixels blank), so these are what tell it apart.
+    std::vector<bool> rowsDecoded;
 };
 
 void sizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
@@ -59,18 +62,28 @@ void sizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
     check->height = height;
     bool const fits = width > 0 && height > 0 && width <= check->maximumSide && height <= check->maximumSide
         && std::size_t(width) * std::size_t(height) * 4 <= check->maximumDecodedBytes;
-    if (fits)
+    if (fits) {
+        check->rowsDecoded.assign(std::size_t(height), false);
         return;
+    }
     check->refused = true;
     // A requested size of zero makes the decoder stop before it makes room for the pixels.
     gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
+void areaUpdated(GdkPixbufLoader*, int, int y, int, int height, gpointer data)
+{
+    auto& rows = static_cast<SizeCheck*>(data)->rowsDecoded;
+    for (int row = std::max(y, 0); row < y + height && std::size_t(row) < rows.size(); ++row)
+        rows[std::size_t(row)] = true;
+}
+
 core::Result<RemoteImageLoader::Picture> decodePicture(std::string_view bytes, int maximumSide, std::size_t maximumDecodedBytes)
 {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    SizeCheck check { maximumSide, maximumDecodedBytes };
+    SizeCheck check { maximumSide, maximumDecodedBytes, false, 0, 0, {} };
     g_signal_connect(loader, "size-prepared", G_CALLBACK(sizePrepared), &check);
+    g_signal_connect(loader, "area-updated", G_CALLBACK(areaUpdated), &check);
 
     GError* error = nullptr;
     std::string failure;
@@ -97,6 +110,9 @@ core::Result<RemoteImageLoader::Picture> decodePicture(std::string_view bytes, i
             + std::to_string(maximumDecodedBytes) + " bytes decoded)" };
     } else if (!failure.empty()) {
         result = core::Error { "not a picture: " + failure };
+    } else if (std::find(check.rowsDecoded.begin(), check.rowsDecoded.end(), false) != check.rowsDecoded.end()) {
+        auto const decoded = std::count(check.rowsDecoded.begin(), check.rowsDecoded.end(), true);
+        result = core::Error { "not a picture: the data ends early (" + std::to_string(decoded) + " of " + std::to_string(check.height) + " rows decoded)" };
     } else if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB
         || gdk_pixbuf_get_n_channels(pixbuf) != (gdk_pixbuf_get_has_alpha(pixbuf) ? 4 : 3)) {
         result = core::Error { "not an 8-bit RGB picture" };
