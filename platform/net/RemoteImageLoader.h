@@ -6,7 +6,7 @@
 // - Main thread only. Every load() ends in exactly one completion, posted to the loader's run loop,
 //   never inside the call: a picture, or the reason there is none (an address that is not http or
 //   https, a transport error, a status that is not 2xx, an answer too large, bytes that are no
-//   picture, a picture too large).
+//   picture or a picture cut short (one whose data ends before its last row), a picture too large).
 // - Limits are checked before the work they guard: the answer body's size while it streams in
 //   (HttpClient), the picture's width, height and decoded bytes as soon as its header is read, before
 //   its pixels are decoded.
