@@ -243,11 +243,15 @@ void BrimbleService::reloadPromoContentShowPromoTileAfterDelay(float delay)
         clearPromoData();
         KDDebug::log("Promocontent will update");
         hidePromoTileAnimated(false);
+        // A later hide (play pressed while the answers are on their way) ends the show this fetch is
+        // for; the fetch itself still completes.
         std::weak_ptr<BrimbleService> weak = weakAs<BrimbleService>();
-        loadConfigDataAsync([weak, delay] {
+        auto const hides = m_hides;
+        loadConfigDataAsync([weak, delay, hides] {
             if (auto self = weak.lock()) {
-                self->loadPromoDataAsync([weak, delay] {
-                    if (auto self = weak.lock())
+                self->loadPromoDataAsync([weak, delay, hides] {
+                    auto self = weak.lock();
+                    if (self && self->m_hides == hides)
                         self->showPromoTileAfterDelay(delay);
                 });
             }
@@ -282,6 +286,7 @@ void BrimbleService::showPromoTile()
 void BrimbleService::hidePromoTileAnimated(bool animated)
 {
     m_state = BrimbleServiceStateHidden;
+    ++m_hides;
     m_pendingShows.clear();
     if (m_GUIisShowing) {
         m_GUIisShowing = false;

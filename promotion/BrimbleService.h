@@ -155,5 +155,7 @@ private:
     core::NotificationCenter::Token m_invokeOnPromoWebViewDidDisappearObserver;
     BrimbleServiceState m_state = BrimbleServiceStateIdle;
     std::vector<core::ScheduledCall> m_pendingShows;
+    // Counts hidePromoTileAnimated() calls: an answer asked for before the last hide shows nothing.
+    std::uint64_t m_hides = 0;
     std::string m_lastOpenedURL;
 };

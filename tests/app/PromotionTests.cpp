@@ -189,6 +189,26 @@ TEST_F(PromotionTest, APromotionOlderThanTwoMinutesIsFetchedAgainBeforeItShows)
     EXPECT_NE(requests[3].find("api/titleTile"), std::string::npos);
 }
 
+// Play pressed while a stale promotion is fetched again: while the app list is asked for again (after
+// the third request), or while the promotion is (after the fourth).
+class PromotionPlayDuringFetch : public PromotionTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PromotionPlayDuringFetch, KeepsTheTileAwayAndSendsNoImpression)
+{
+    launchUntilTheTileShows();
+    ageTheWallClock(121);
+    core::NotificationCenter::defaultCenter().post("InvokeOnWebViewDidDisappear");
+    ASSERT_TRUE(waitFor([&] { return traceTexts("http", "POST ").size() == GetParam(); }));
+    tap({ 384, 700 }); // play
+    ASSERT_TRUE(waitFor([&] { return traceTexts("http", "POST ").size() == 4 && service()->image_url(); })) << "the fetch still ends";
+    advanceSeconds(1);
+    EXPECT_FALSE(service()->GUIisShowing());
+    EXPECT_FALSE(tileOnScreen());
+    EXPECT_EQ(count("analytics", kImpression), 1u) << "no impression during play";
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, PromotionPlayDuringFetch, testing::Values(3u, 4u));
+
 TEST_F(PromotionTest, ClosingAPageAfterTwoMinutesBringsAFreshPromotion)
 {
     launchUntilTheTileShows();
