@@ -2,19 +2,7 @@
 
 #include "core/Context.h"
 
-#include <gio/gio.h>
-
-#include <thread>
 #include <utility>
-
-namespace {
-
-void networkChanged(GNetworkMonitor* monitor, gboolean available, gpointer self)
-{
-    static_cast<KDConnectionMonitor*>(self)->update(available, g_network_monitor_get_network_metered(monitor));
-}
-
-} // namespace
 
 KDConnectionMonitor& KDConnectionMonitor::shared()
 {
@@ -26,13 +14,7 @@ KDConnectionMonitor::KDConnectionMonitor(Starter start)
 {
 }
 
-KDConnectionMonitor::~KDConnectionMonitor()
-{
-    if (m_systemThread.joinable())
-        m_systemThread.join();
-    if (m_systemMonitor && m_signalHandler)
-        g_signal_handler_disconnect(m_systemMonitor, m_signalHandler);
-}
+KDConnectionMonitor::~KDConnectionMonitor() = default;
 
 void KDConnectionMonitor::start()
 {
@@ -56,28 +38,21 @@ std::string KDConnectionMonitor::connectionType()
     return "unknown";
 }
 
-std::string KDConnectionMonitor::typeFor(bool networkAvailable, bool networkMetered)
+std::string KDConnectionMonitor::typeFor(services::NetworkReading const& reading)
 {
-    if (!networkAvailable)
+    // A route that ends at a captive portal or a limited network is no internet connection.
+    if (!reading.available || reading.connectivity != services::NetworkConnectivity::Full)
         return "none";
-    return networkMetered ? "WWAN" : "WIFI";
+    return reading.metered ? "WWAN" : "WIFI";
 }
 
-void KDConnectionMonitor::update(bool networkAvailable, bool networkMetered)
+void KDConnectionMonitor::update(services::NetworkReading const& reading)
 {
-    m_known = !networkAvailable ? Known::None : networkMetered ? Known::Wwan : Known::Wifi;
+    std::string const type = typeFor(reading);
+    m_known = type == "none" ? Known::None : type == "WWAN" ? Known::Wwan : Known::Wifi;
 }
 
 void KDConnectionMonitor::startSystemMonitor(KDConnectionMonitor& self)
 {
-    self.m_systemThread = std::thread([self = &self] {
-        // The default monitor is a process-wide GIO singleton; it attaches to the global default main
-        // context (this thread pushes none), so its signal comes on the thread that runs that context.
-        GNetworkMonitor* monitor = g_network_monitor_get_default();
-        if (!monitor)
-            return;
-        self->m_systemMonitor = monitor;
-        self->m_signalHandler = g_signal_connect(monitor, "network-changed", G_CALLBACK(networkChanged), self);
-        self->update(g_network_monitor_get_network_available(monitor), g_network_monitor_get_network_metered(monitor));
-    });
+    self.m_system = std::make_unique<services::NetworkMonitor>([self = &self](services::NetworkReading const& reading) { self->update(reading); });
 }
