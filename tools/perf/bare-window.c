@@ -1,7 +1,10 @@
-/* The yardstick of the start-up script: a bare GTK 4 window of the app's size holding one GtkPicture.
+/* The yardstick of the start-up script: a bare GTK 4 window of the app's size (675 x 900) that
+ * decodes nothing and paints an empty frame, started under the app's session-bus conditions.
  * Prints how long after the process started its first frame was painted, as the app does. */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -52,20 +55,38 @@ static void on_map(GtkWidget* window, gpointer data)
     after_paint_id = g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), NULL);
 }
 
-static void activate(GtkApplication* app, gpointer picture_path)
+static void activate(GtkApplication* app, gpointer data)
 {
+    (void)data;
     GtkWidget* window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 675, 900);
-    GtkWidget* picture = gtk_picture_new_for_filename((char const*)picture_path);
-    gtk_window_set_child(GTK_WINDOW(window), picture);
     g_signal_connect(window, "map", G_CALLBACK(on_map), NULL);
     gtk_window_present(GTK_WINDOW(window));
 }
 
+/* As the app does first thing: where no session bus can be found, mark it absent, so that GLib fails
+ * at once instead of trying to start one (dbus-launch, tens of milliseconds) that the app never pays. */
+static void no_session_bus_to_launch(void)
+{
+    if (getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    char const* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        char path[4096];
+        struct stat info;
+        snprintf(path, sizeof path, "%s/bus", runtime);
+        if (stat(path, &info) == 0)
+            return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 int main(int argc, char** argv)
 {
+    (void)argc;
+    no_session_bus_to_launch();
     GtkApplication* app = gtk_application_new("org.example.BareWindow", G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(app, "activate", G_CALLBACK(activate), argc > 1 ? argv[1] : "");
+    g_signal_connect(app, "activate", G_CALLBACK(activate), NULL);
     int status = g_application_run(G_APPLICATION(app), 1, argv);
     g_object_unref(app);
     return status;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Start-up time, resident memory and idle CPU of the app, side by side with a bare GTK 4 window.
 
-The bare window (bare-window.c, built here with the system's compiler) is the yardstick: one GtkPicture
-in a window of the app's size. Both print how long after their process started the first frame was
+The bare window (bare-window.c, built here with the system's compiler) is the yardstick: an empty window
+of the app's size that decodes nothing, under the app's session-bus conditions. Both print how long after their process started the first frame was
 painted. Runs alternate app / bare on one Xvfb display so that the machine's load hits both alike;
 the figures are min / median / max over the runs. With --app given more than once (another build,
 say: a copy of its app folder beside a copy of its resources) each run starts every app in turn, then
@@ -317,7 +317,6 @@ def main():
 
     if not shutil.which("xdotool"):
         sys.exit("xdotool is needed to skip the intro")
-    picture = os.path.join(os.path.dirname(apps[0]), "..", "resources", "menu_background@2x.png")
     workdir = tempfile.mkdtemp(prefix="zorbel-perf-")
     server = None
     try:
@@ -333,7 +332,7 @@ def main():
                 cpu = args.cpu_seconds if run == args.runs - 1 else 0
                 for app in apps:
                     runs[app].append(run_one([app], env, args.settle, click=(337, 450), cpu=cpu, picture=True))
-                bare_runs.append(run_one([bare, picture], env, args.settle, cpu=cpu))
+                bare_runs.append(run_one([bare], env, args.settle, cpu=cpu))
             print(f"renderer {renderer}, {args.runs} runs, min / median / max")
             print(f"  bare window           first painted frame {summary([r.get('frame') for r in bare_runs], 'ms')},"
                   f" resident {summary([r.get('rss') for r in bare_runs], 'MiB')}")
@@ -365,7 +364,7 @@ def main():
                       f" first movie picture {first.get('picture')} ms, first decoded picture {first.get('decoded')} ms")
             if args.party:
                 stages = play_party(apps[-1], args.party, env, args.settle, workdir, args.shots and os.path.join(args.shots, renderer))
-                bare_rss = run_one([bare, picture], env, args.settle).get("rss")
+                bare_rss = run_one([bare], env, args.settle).get("rss")
                 if stages:
                     peak = max(value for _, value in stages)
                     print(f"  whole party, peak     app {peak:.0f} MiB   bare {bare_rss or float('nan'):.0f} MiB"
