@@ -147,22 +147,51 @@ ServingScene servingInWindow(benchmark::State& state)
     return { std::move(host), std::move(window) };
 }
 
-// Runs `draw` once per iteration; reports the wall time's tail and answers the main thread's CPU time
-// per frame.
+// Runs `draw` once per iteration as a real window draws: in the paint phase of the surface's frame
+// clock, one frame asked for at a time, with the main loop running between frames (GDK reading the X
+// connection, as the window's loop does; drawn back to back without it, GDK's X11 path makes fresh
+// shared-memory pages for every frame and the cost doubles). The iteration time is the main thread's
+// CPU time from one paint to the next (the drawing, the events read and whatever else the loop did),
+// not the wait for the frame clock; its tail is reported too. Answers its mean.
 template <typename Draw>
-double timeFrames(benchmark::State& state, Draw&& draw)
+double timeFrames(benchmark::State& state, GdkSurface* surface, Draw&& draw)
 {
+    struct Paint {
+        Draw& draw;
+        bool painted = false;
+    } paint { draw };
+    GdkFrameClock* clock = gdk_surface_get_frame_clock(surface);
+    gulong const handler = g_signal_connect(clock, "paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+        auto* p = static_cast<Paint*>(data);
+        p->draw();
+        p->painted = true;
+    }), &paint);
+    auto paced = [&] {
+        paint.painted = false;
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+        while (!paint.painted)
+            g_main_context_iteration(nullptr, TRUE);
+    };
+    paced();
     std::vector<double> milliseconds;
-    double cpu = 0;
+    double last = threadMilliseconds();
+    auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        double const cpuStart = threadMilliseconds();
-        auto const start = std::chrono::steady_clock::now();
-        draw();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpu += threadMilliseconds() - cpuStart;
+        paced();
+        double const now = threadMilliseconds();
+        milliseconds.push_back(now - last);
+        state.SetIterationTime((now - last) / 1000);
+        last = now;
     }
+    g_signal_handler_disconnect(clock, handler);
+    // The pace the frame clock kept (about 16.7 ms at 60 Hz).
+    state.counters["frame_interval_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+        / double(std::max<std::size_t>(1, milliseconds.size()));
+    double total = 0;
+    for (double each : milliseconds)
+        total += each;
     reportTail(state, milliseconds);
-    return cpu / double(std::max<std::size_t>(1, milliseconds.size()));
+    return total / double(std::max<std::size_t>(1, milliseconds.size()));
 }
 
 // Where the serving scene changes at every frame: its fading views, at `scale` pixels per point.
@@ -185,8 +214,9 @@ std::vector<graphene_rect_t> changingAreas(ui::RenderTree const& tree, double sc
 // cairo renderer (gl 0) or its GL renderer (gl 1); pictures as textures (cairo_pictures 0, what the
 // window gives the GL renderer) or as cairo drawings of the cached pixels (1, what it gives the cairo
 // one), with the views that stay still drawn as still layers (still_layers 1, what the window does
-// with cairo pictures) or every view at every frame (0). Reports the mean wall time with its tail, and
-// the main thread's CPU time per frame in all and by part (with cairo also GSK's drawing alone).
+// with cairo pictures) or every view at every frame (0). Frames are paced by the surface's frame
+// clock with the X connection read between them (timeFrames). Reports the main thread's CPU time per
+// frame with its tail, and by part (with cairo also GSK's drawing alone).
 // Needs a display (run it under xvfb-run).
 void BM_WindowServingFrame(benchmark::State& state)
 {
@@ -241,7 +271,7 @@ void BM_WindowServingFrame(benchmark::State& state)
     for (int i = 0; i < 60; ++i)
         draw();
     update = nodes = render = 0;
-    double const cpu = timeFrames(state, draw);
+    double const cpu = timeFrames(state, surface, draw);
     // GSK's drawing alone, without showing it: the frame's nodes drawn by cairo into a window-sized
     // picture, clipped to where the scene changes (as GSK clips its drawing to the damage).
     double drawn = 0;
@@ -268,7 +298,7 @@ void BM_WindowServingFrame(benchmark::State& state)
         cairo_surface_destroy(offscreen);
         state.counters["offscreen_draw_ms"] = drawn / offscreenFrames;
     }
-    double const frames = double(state.iterations());
+    double const frames = double(state.iterations() + 1); // timeFrames draws one before it times
     state.counters["thread_cpu_ms"] = cpu;
     state.counters["update_ms"] = update / frames;
     state.counters["nodes_ms"] = nodes / frames;
@@ -282,8 +312,8 @@ void BM_WindowServingFrame(benchmark::State& state)
 // The floor under the frame above: GSK's cairo renderer in the same surface redrawing only the
 // areas the serving scene changes at every frame (its fading views, found in its render tree), over
 // one still full-window picture; what is drawn over the picture there is a plain colour changing
-// at every frame. Whatever the app draws, a frame of the serving scene with the cairo renderer cannot
-// cost less than this.
+// at every frame, paced and read between frames as the window's are (timeFrames). Whatever the app
+// draws, a frame of the serving scene with the cairo renderer cannot cost less than this.
 void BM_WindowDamageFloor(benchmark::State& state)
 {
     auto scene = servingInWindow(state);
@@ -336,8 +366,7 @@ void BM_WindowDamageFloor(benchmark::State& state)
         gsk_renderer_render(renderer, node, nothingExposed);
         gsk_render_node_unref(node);
     };
-    draw();
-    double const cpu = timeFrames(state, draw);
+    double const cpu = timeFrames(state, surface, draw);
     state.counters["thread_cpu_ms"] = cpu;
     state.counters["changing_areas"] = double(changing.size());
     cairo_region_destroy(nothingExposed);
@@ -346,7 +375,7 @@ void BM_WindowDamageFloor(benchmark::State& state)
     g_object_unref(renderer);
     gdk_surface_destroy(surface);
 }
-BENCHMARK(BM_WindowDamageFloor)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_WindowDamageFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 BENCHMARK(BM_WindowServingFrame)
     ->ArgNames({ "gl", "cairo_pictures", "still_layers" })
@@ -354,6 +383,7 @@ BENCHMARK(BM_WindowServingFrame)
     ->Args({ 0, 1, 0 })
     ->Args({ 0, 1, 1 })
     ->Args({ 1, 0, 0 })
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 
