@@ -89,18 +89,23 @@ std::shared_ptr<KDWebViewBridge> KDWebViewBridge::initWithWebView(std::shared_pt
     return bridge;
 }
 
-std::vector<std::string> KDWebViewBridge::makerHosts()
+std::vector<core::HostAndPort> KDWebViewBridge::makerHosts()
 {
     auto settings = services::Settings::shared();
-    std::vector<std::string> hosts;
+    std::vector<core::HostAndPort> hosts;
+    auto add = [&](core::Value const& entry, char const* setting) {
+        auto host = entry.isText() ? core::HostAndPort::parse(*entry.text()) : std::nullopt;
+        if (host)
+            hosts.push_back(std::move(*host));
+        else
+            core::Log::system(std::string("An entry of the setting ") + setting + " is not a host name (with an optional port); its pages get no answers");
+    };
     if (core::Value const* list = settings.value("MakerPageHosts"); list && list->isArray()) {
-        for (auto const& host : *list->array()) {
-            if (host.isText() && !host.text()->empty())
-                hosts.push_back(*host.text());
-        }
+        for (auto const& entry : *list->array())
+            add(entry, "MakerPageHosts");
     }
-    if (auto parents = settings.text("ParentsPageHost"))
-        hosts.push_back(*parents);
+    if (core::Value const* parents = settings.value("ParentsPageHost"))
+        add(*parents, "ParentsPageHost");
     return hosts;
 }
 

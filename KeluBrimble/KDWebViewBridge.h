@@ -10,7 +10,8 @@
 // keys are only ever added or replaced.
 //
 // Only pages of the maker's hosts are answered: the hosts in the settings' "MakerPageHosts" (a list)
-// and "ParentsPageHost". Addresses are opened outside the app through ui::Application::openURL (web
+// and "ParentsPageHost", each a host with an optional port (core::HostAndPort), matched by origin
+// (web::PageBridge). Addresses are opened outside the app through ui::Application::openURL (web
 // addresses only).
 //
 // Made by the screen; holds the platform bridge; reaches the screen (its delegate) weakly. The
@@ -18,6 +19,7 @@
 
 #include "KeluBrimble/KDWebViewBridgeDelegate.h"
 
+#include "core/HostAndPort.h"
 #include "core/Object.h"
 #include "core/Value.h"
 
@@ -69,8 +71,9 @@ public:
     // cannot be decoded.
     std::optional<std::string> getPreferences(std::optional<core::Value> const& data = std::nullopt);
 
-    // The maker's hosts from the settings.
-    static std::vector<std::string> makerHosts();
+    // The maker's hosts (with their ports) from the settings; entries that are no host are left out
+    // with a system log line.
+    static std::vector<core::HostAndPort> makerHosts();
 
     KDWebViewBridge() = default;
 

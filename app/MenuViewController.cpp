@@ -8,7 +8,6 @@
 #include "KeluBrimble/KDParentalLock.h"
 #include "promotion/BrimbleService.h"
 
-#include "services/ServiceAddress.h"
 #include "services/Settings.h"
 
 #include "ui/Button.h"
@@ -16,24 +15,14 @@
 #include "ui/NavigationController.h"
 #include "ui/View.h"
 
+#include "core/HostAndPort.h"
 #include "core/Log.h"
 #include "core/UserDefaults.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr char const* kParentsClickEvent = "For Parents - Clicks Home Screen Icon";
 constexpr char const* kLockScreenEvent = "Lock Screen - Impression";
-
-// A DNS name or address, with an optional port: nothing that could change the address's path,
-// user or scheme.
-bool isHostName(std::string const& host)
-{
-    return !host.empty() && std::all_of(host.begin(), host.end(), [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
-    });
-}
 
 void trackLockScreen(char const* unlocks)
 {
@@ -44,15 +33,16 @@ void trackLockScreen(char const* unlocks)
 
 std::optional<std::string> MenuViewController::parentsPageAddress()
 {
-    auto host = services::Settings::shared().text(kParentsPageHostSetting);
-    if (!host || !isHostName(*host)) {
+    auto setting = services::Settings::shared().text(kParentsPageHostSetting);
+    auto host = setting ? core::HostAndPort::parse(*setting) : std::nullopt;
+    if (!host) {
         core::Log::system(std::string("The setting ") + kParentsPageHostSetting + " is missing or not a host name; the parents' page cannot open");
         return std::nullopt;
     }
     // The local stand-in of the maker's pages serves plain http on this machine only.
-    if (auto local = "http://" + *host + kParentsPagePath; services::isAllowedServiceAddress(local))
-        return local;
-    return "https://" + *host + kParentsPagePath;
+    if (core::isLoopbackHost(host->host))
+        return "http://" + host->text() + kParentsPagePath;
+    return "https://" + host->text() + kParentsPagePath;
 }
 
 void MenuViewController::viewDidLoad()

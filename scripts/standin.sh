@@ -64,7 +64,6 @@ standin_start() {
     standin_user_names CrossPromotionAPI || echo "<key>CrossPromotionAPI</key><string>${base}api/</string>"
     if ! standin_user_names ParentsPageHost; then
       echo "<key>ParentsPageHost</key><string>$host</string>"
-      echo "<key>MakerPageHosts</key><array><string>127.0.0.1</string></array>"
     fi
     standin_user_names UsageAnalyticsCollector || echo "<key>UsageAnalyticsCollector</key><string>${base}collect/usage</string>"
     standin_user_names AttributionCollector || echo "<key>AttributionCollector</key><string>${base}collect/attribution</string>"

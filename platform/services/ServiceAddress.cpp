@@ -1,5 +1,7 @@
 #include "services/ServiceAddress.h"
 
+#include "core/HostAndPort.h"
+
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -14,19 +16,6 @@ std::string lowered(char const* text)
     std::string result = text ? text : "";
     std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return char(g_ascii_tolower(char(c))); });
     return result;
-}
-
-bool isLoopbackHost(std::string const& host)
-{
-    if (host == "localhost")
-        return true;
-    // A literal address only; names other than "localhost" are not trusted to stay on this machine.
-    GInetAddress* address = g_inet_address_new_from_string(host.c_str());
-    if (!address)
-        return false;
-    bool loopback = g_inet_address_get_is_loopback(address);
-    g_object_unref(address);
-    return loopback;
 }
 
 } // namespace
@@ -44,7 +33,7 @@ bool isAllowedServiceAddress(std::string_view address)
         return false;
     if (scheme == "https")
         return true;
-    return scheme == "http" && isLoopbackHost(host);
+    return scheme == "http" && core::isLoopbackHost(host);
 }
 
 } // namespace services

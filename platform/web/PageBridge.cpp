@@ -26,18 +26,6 @@ std::string lowercase(std::string_view text)
     return result;
 }
 
-// The host of an address (lower case), without checking anything else of it.
-std::optional<std::string> hostOf(std::string_view url)
-{
-    char* host = nullptr;
-    std::string text(url);
-    if (!g_uri_split(text.c_str(), G_URI_FLAGS_NONE, nullptr, nullptr, &host, nullptr, nullptr, nullptr, nullptr, nullptr) || !host)
-        return std::nullopt;
-    std::string result = lowercase(host);
-    g_free(host);
-    return result;
-}
-
 std::string shortened(std::string text)
 {
     if (text.size() > kLoggedTextLimit)
@@ -71,11 +59,26 @@ void PageBridge::registerHandler(std::string name, Handler handler)
     m_handlers[std::move(name)] = std::move(handler);
 }
 
-void PageBridge::setAllowedHosts(std::vector<std::string> hosts)
+void PageBridge::setAllowedHosts(std::vector<core::HostAndPort> hosts)
 {
-    m_allowedHosts.clear();
-    for (auto const& host : hosts)
-        m_allowedHosts.push_back(lowercase(host));
+    m_allowedHosts = std::move(hosts);
+}
+
+bool PageBridge::isTrustedAddress(std::string_view url, std::vector<core::HostAndPort> const& hosts)
+{
+    std::string text(url);
+    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri)
+        return false;
+    std::string const scheme = lowercase(g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "");
+    std::string const host = lowercase(g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
+    std::optional<int> const port = g_uri_get_port(uri) > 0 ? std::optional<int>(g_uri_get_port(uri)) : core::defaultPortOf(scheme);
+    g_uri_unref(uri);
+    // Plain http only where nobody between could have written the page: this machine.
+    bool const secure = scheme == "https" || (scheme == "http" && core::isLoopbackHost(host));
+    if (!secure || host.empty() || !port)
+        return false;
+    return std::any_of(hosts.begin(), hosts.end(), [&](core::HostAndPort const& allowed) { return allowed.host == host && allowed.portFor(scheme) == port; });
 }
 
 void PageBridge::setLoggingEnabled(bool enabled)
@@ -142,8 +145,7 @@ bool PageBridge::isPageAllowed() const
     if (!webView)
         return false;
     auto url = webView->url();
-    auto host = url ? hostOf(*url) : std::nullopt;
-    return host && std::find(m_allowedHosts.begin(), m_allowedHosts.end(), *host) != m_allowedHosts.end();
+    return url && isTrustedAddress(*url, m_allowedHosts);
 }
 
 void PageBridge::webViewDecidePolicyForNavigationAction(WebView& webView, NavigationAction const& action, DecisionHandler decisionHandler)

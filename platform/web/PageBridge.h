@@ -14,14 +14,17 @@
 // navigation question and load result on to its own navigation delegate (allowing what that one does
 // not decide).
 //
-// Trust: only pages whose main-frame host is one of the allowed hosts are answered; other pages'
-// messages are dropped with a system log line. A batch of messages stops being handled once the bridge
-// has gone (a handler may close the screen that owns it).
+// Trust: only pages whose main frame's origin is one of the allowed hosts are answered: https, or plain
+// http on this machine's loopback (the local stand-in and tests), on the host and port an allowed entry
+// names (an entry without a port names the scheme's default). Other pages' messages are dropped with a
+// system log line. A batch of messages stops being handled once the bridge has gone (a handler may
+// close the screen that owns it).
 //
 // Owned by whoever attaches it; holds the web view and its own delegate weakly. Main thread only.
 
 #include "web/NavigationDelegate.h"
 
+#include "core/HostAndPort.h"
 #include "core/Value.h"
 
 #include <functional>
@@ -53,8 +56,10 @@ public:
     std::shared_ptr<NavigationDelegate> navigationDelegate() const { return m_delegate.lock(); }
 
     void registerHandler(std::string name, Handler handler);
-    // Hosts compared without case; an empty list answers no page.
-    void setAllowedHosts(std::vector<std::string> hosts);
+    // The hosts (with their ports) whose pages are answered; an empty list answers no page.
+    void setAllowedHosts(std::vector<core::HostAndPort> hosts);
+    // Whether a page at `url` is one of `hosts`' by the rule above.
+    static bool isTrustedAddress(std::string_view url, std::vector<core::HostAndPort> const& hosts);
 
     // Logs every message in and out to the system log (for the whole process).
     static void setLoggingEnabled(bool enabled);
@@ -85,7 +90,7 @@ private:
     std::weak_ptr<WebView> m_webView;
     std::weak_ptr<NavigationDelegate> m_delegate;
     std::map<std::string, Handler, std::less<>> m_handlers;
-    std::vector<std::string> m_allowedHosts;
+    std::vector<core::HostAndPort> m_allowedHosts;
     std::optional<std::vector<core::Value>> m_waitingForInjection = std::vector<core::Value> {};
 };
 

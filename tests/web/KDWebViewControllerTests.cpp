@@ -89,7 +89,7 @@ protected:
         folder = pattern;
         core::UserDefaults::setStandardDirectory(folder);
         core::UserDefaults::resetStandard();
-        services::Settings::setShared(services::Settings({ { "MakerPageHosts", core::Value::makeArray({ "127.0.0.1" }) } }));
+        services::Settings::setShared(services::Settings({ { "MakerPageHosts", core::Value::makeArray({ "127.0.0.1:" + std::to_string(server->port()) }) } }));
         ui::Application::shared().setOpenURLHandler([this](std::string const& address) {
             opened.push_back(address);
             return true;
@@ -443,6 +443,15 @@ TEST_F(KitPage, AForeignHostsBridgeCallIsDropped)
     spinFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(screen->parentViewController());
     EXPECT_EQ(evaluate(*screen->webView(), "results.length"), core::Value(0));
+}
+
+TEST_F(KitPage, TheParentsPageHostWrittenWithItsPortIsAnswered)
+{
+    services::Settings::setShared(services::Settings({ { "ParentsPageHost", "127.0.0.1:" + std::to_string(server->port()) } }));
+    servePage("/page", screenPage());
+    openScreen("page");
+    waitForBridge();
+    EXPECT_EQ(callFromPage("isNativeAvailable"), core::Value("true"));
 }
 
 TEST_F(KitPage, LeavingTheForegroundClosesUnlessThePageHasAHomeButton)

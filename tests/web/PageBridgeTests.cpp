@@ -19,7 +19,7 @@ protected:
             return;
         webView = web::WebView::make({ 0, 0, 320, 480 });
         bridge = web::PageBridge::make(webView);
-        bridge->setAllowedHosts({ "127.0.0.1" });
+        bridge->setAllowedHosts({ { "127.0.0.1", server->port() } });
         delegate = std::make_shared<RecordingDelegate>();
         bridge->setNavigationDelegate(delegate);
         bridge->registerHandler("echo", [this](std::optional<core::Value> const& data, web::PageBridge::Answer const& answer) {
@@ -140,13 +140,69 @@ TEST_F(PageBridgePage, AnUnknownHandlerGetsNoAnswerAndALogLine)
 TEST_F(PageBridgePage, AForeignHostsCallsAreDroppedWithAWarning)
 {
     LogCapture log;
-    bridge->setAllowedHosts({ "www.example.invalid" });
+    bridge->setAllowedHosts({ { "www.example.invalid", std::nullopt } });
     openBridgePage();
     evaluate(*webView, "WebViewJavascriptBridge.callHandler('echo', 1, function (r) { results.push(r); })");
     EXPECT_TRUE(spinUntil([&] { return log.contains("outside the maker's hosts were dropped"); }));
     spinFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(results(), "[]");
+}
+
+TEST_F(PageBridgePage, ThePagesOfTheLoopbackHostOnAnotherPortAreDropped)
+{
+    LogCapture log;
+    // The page's own host, written without its port (which then means port 80) and with another one.
+    for (auto const& allowed : { core::HostAndPort { "127.0.0.1", std::nullopt }, core::HostAndPort { "127.0.0.1", server->port() + 1 } }) {
+        bridge->setAllowedHosts({ allowed });
+        openBridgePage();
+        evaluate(*webView, "WebViewJavascriptBridge.callHandler('echo', 1, function (r) { results.push(r); })");
+        EXPECT_TRUE(spinUntil([&] { return log.contains("outside the maker's hosts were dropped"); })) << allowed.text();
+        spinFor(std::chrono::milliseconds(200));
+        EXPECT_TRUE(calls.empty()) << allowed.text();
+    }
+}
+
+TEST(PageBridgeTrust, PagesAreTrustedByOrigin)
+{
+    auto hosts = [](std::initializer_list<char const*> texts) {
+        std::vector<core::HostAndPort> result;
+        for (auto text : texts)
+            result.push_back(*core::HostAndPort::parse(text));
+        return result;
+    };
+    struct Case {
+        char const* url;
+        std::vector<core::HostAndPort> hosts;
+        bool trusted;
+    } const cases[] = {
+        { "https://www.maker.example/for-parents/", hosts({ "www.maker.example" }), true },
+        { "https://WWW.Maker.Example/", hosts({ "www.maker.example" }), true },
+        { "https://www.maker.example:443/", hosts({ "www.maker.example" }), true },
+        { "https://www.maker.example:8443/", hosts({ "www.maker.example" }), false },
+        { "https://www.maker.example:8443/", hosts({ "www.maker.example:8443" }), true },
+        { "https://www.maker.example/", hosts({ "www.maker.example:8443" }), false },
+        { "https://www.maker.example/", hosts({ "other.example", "www.maker.example" }), true },
+        // Plain http only on this machine.
+        { "http://www.maker.example/", hosts({ "www.maker.example" }), false },
+        { "http://www.maker.example:443/", hosts({ "www.maker.example:443" }), false },
+        { "http://127.0.0.1:8080/", hosts({ "127.0.0.1:8080" }), true },
+        { "http://127.0.0.1:8080/", hosts({ "127.0.0.1" }), false },
+        { "http://127.0.0.1/", hosts({ "127.0.0.1" }), true },
+        { "http://localhost:8080/", hosts({ "localhost:8080" }), true },
+        { "http://[::1]:8080/", hosts({ "[::1]:8080" }), true },
+        // Look-alikes and other schemes.
+        { "https://www.maker.example.evil.example/", hosts({ "www.maker.example" }), false },
+        { "https://evil.example/?www.maker.example", hosts({ "www.maker.example" }), false },
+        { "https://evil.example#www.maker.example", hosts({ "www.maker.example" }), false },
+        { "ftp://www.maker.example/", hosts({ "www.maker.example" }), false },
+        { "file:///www.maker.example", hosts({ "www.maker.example" }), false },
+        { "about:blank", hosts({ "www.maker.example" }), false },
+        { "https://www.maker.example/", hosts({}), false },
+        { "", hosts({ "www.maker.example" }), false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(web::PageBridge::isTrustedAddress(c.url, c.hosts), c.trusted) << c.url;
 }
 
 TEST_F(PageBridgePage, ABatchStopsOnceTheBridgeIsGone)
