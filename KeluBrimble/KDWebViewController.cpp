@@ -174,9 +174,15 @@ void KDWebViewController::webViewDidFailNavigation(web::WebView&, web::WebError 
 
 void KDWebViewController::webViewDidFailProvisionalNavigation(web::WebView& webView, web::WebError const& error)
 {
-    // A load that never arrived counts as a failed one, unless it was only cancelled.
+    // A load that never arrived counts as a failed one, unless it was only cancelled, or it was page
+    // script moving to an address no page is made of (a custom or mail address): that page stays,
+    // and only a followed link goes to the host.
     if (error.isCancellation())
         return;
+    if (error.code == web::WebError::kCannotShowAddress) {
+        KDDebug::log("The page asked for an address that cannot be shown; it stays: " + error.description);
+        return;
+    }
     webViewDidFailNavigation(webView, error);
 }
 

@@ -34,6 +34,9 @@ struct WebError {
     static constexpr int kCancelled = -999;
     // A load of an address whose scheme is not http or https, refused before it started.
     static constexpr int kUnsupportedAddress = -1002;
+    // A load the engine has nothing to show with: an address of a scheme that no page is made of
+    // (a custom or mail address a page moved to). The page stays where it was.
+    static constexpr int kCannotShowAddress = 101;
 
     std::string domain;
     int code = 0;

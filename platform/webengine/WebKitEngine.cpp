@@ -52,6 +52,8 @@ web::WebError errorOf(GError const* error)
         || (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     if (cancelled)
         result.code = web::WebError::kCancelled;
+    else if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)
+        result.code = web::WebError::kCannotShowAddress;
     return result;
 }
 

@@ -382,10 +382,21 @@ TEST_F(KitPage, AFollowedCustomLinkGoesToTheHostAndClosesButAScriptSetAddressDoe
     servePage("/page", screenPage());
     openScreen("page");
     auto webView = screen->webView();
-    evaluate(*webView, "location.href = 'custom:thing?x=1'");
-    spinFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(screen->parentViewController());
-    EXPECT_EQ(hostMessages().size(), 1u);
+    // Page script setting a custom or mail address: the engine refuses the load, which must neither
+    // fail the page nor close the screen. The refusal comes a good while later (half a second to
+    // seconds): wait for the engine's line about it.
+    auto const pageAddress = webView->url();
+    for (char const* address : { "custom:thing?x=1", "mailto:someone@example.com" }) {
+        LogCapture engineLines(core::LogLevel::Debug);
+        evaluate(*webView, std::string("location.href = '") + address + "'");
+        EXPECT_TRUE(spinUntil([&] { return engineLines.contains(std::string("load of ") + address + " failed"); }, std::chrono::seconds(10)));
+        spinFor(std::chrono::milliseconds(300));
+        EXPECT_FALSE(shownAlert()) << address;
+        EXPECT_FALSE(screen->errorWhenLoading()) << address;
+        EXPECT_TRUE(screen->parentViewController()) << address;
+        EXPECT_EQ(hostMessages().size(), 1u) << address;
+        EXPECT_EQ(webView->url(), pageAddress) << "the page stays";
+    }
 
     evaluate(*webView, "document.getElementById('custom').click()");
     ASSERT_TRUE(spinUntil([&] { return !screen->parentViewController(); }));

@@ -91,13 +91,13 @@ public:
     int finished = 0;
 };
 
-// Captures system log lines.
+// Captures log lines of one level (system lines unless told).
 class LogCapture {
 public:
-    LogCapture()
+    explicit LogCapture(core::LogLevel captured = core::LogLevel::System)
     {
-        m_sink = core::Log::addSink([this](core::LogLevel level, std::string const& line) {
-            if (level != core::LogLevel::System)
+        m_sink = core::Log::addSink([this, captured](core::LogLevel level, std::string const& line) {
+            if (level != captured)
                 return;
             std::lock_guard lock(m_lock);
             m_lines.push_back(line);
