@@ -27,14 +27,16 @@ function(zorbel_library name)
   endforeach()
 endfunction()
 
-# zorbel_test(NAME DIR [SHARDS n] DEPS ...): one test program of every .cpp in tests/<dir>, with the
+# zorbel_test(NAME DIR [SHARDS n] [FILTER pattern | NO_ENTRY] DEPS ...): one test program of every .cpp in tests/<dir>, with the
 # test main that gives each test a core::Context of its own (tests/support). The program runs whole in
 # one process, or in n processes that each run every n-th test (gtest's own sharding): one ctest entry
 # each, <name> or <name>.<i>of<n>. Its tests so share the program's start-up and read-only fixtures.
 # The output names every test as it runs and lists the failed ones at the end (ctest
 # --output-on-failure or -V shows it); run one test with <program> --gtest_filter=Suite.Name.
+# FILTER limits the entry to the tests that need no display (the others get an entry under Xvfb of
+# their own); NO_ENTRY builds the program for such entries alone. A skipped test fails its program.
 function(zorbel_test name dir)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_ENTRY" "SHARDS;FILTER" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -47,6 +49,13 @@ function(zorbel_test name dir)
   # Test programs are about half of the build: compiled lightly, with line tables only (a failing
   # test's backtrace needs lines, not variables), they take half the compiler time they did.
   target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  if(ARG_NO_ENTRY)
+    return()
+  endif()
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
+  endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -58,7 +67,7 @@ function(zorbel_test name dir)
       math(EXPR number "${index} + 1")
       set(entry ${name}.${number}of${ARG_SHARDS})
     endif()
-    add_test(NAME ${entry} COMMAND ${name} --gtest_color=no)
+    add_test(NAME ${entry} COMMAND ${name} --gtest_color=no ${filter})
     set_tests_properties(${entry} PROPERTIES
       ENVIRONMENT "LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()

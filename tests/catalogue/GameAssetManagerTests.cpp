@@ -267,14 +267,12 @@ bool makeCommaLocale(TempFolder const& folder)
 TEST(GameAssetManager, PourCirclesReadPointsAsDecimalPointsUnderEveryLocale)
 {
     TempFolder folder;
-    if (!makeCommaLocale(folder))
-        GTEST_SKIP() << "localedef cannot make a test locale here";
+    ASSERT_TRUE(makeCommaLocale(folder)) << "localedef cannot make a test locale here (package locales)";
     std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     setenv("LOCPATH", folder.path().c_str(), 1);
     bool switched = std::setlocale(LC_NUMERIC, "xx_XX") != nullptr;
     unsetenv("LOCPATH");
-    if (!switched)
-        GTEST_SKIP() << "the test locale cannot be used";
+    ASSERT_TRUE(switched) << "the test locale cannot be used";
     // The locale is in force: the C library now stops at the point.
     EXPECT_EQ(std::strtof("1.5", nullptr), 1.0f);
 

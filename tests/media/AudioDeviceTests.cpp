@@ -109,8 +109,7 @@ TEST_F(DeviceAudioPlayer, CompletesAfterAboutItsDurationOnTheMainThread)
 
 TEST_F(DeviceAudioPlayer, PlaysMp3)
 {
-    if (!media::testing::canWrite(media::testing::mp3Format))
-        GTEST_SKIP() << "no MP3 encoder for libsndfile here";
+    ASSERT_TRUE(media::testing::canWrite(media::testing::mp3Format)) << "no MP3 encoder for libsndfile here; the catalogue's music is MP3";
     auto p = player(media::testing::makeTone(media::testing::mp3Format, 44100 / 4), "tone.mp3");
     ASSERT_TRUE(p);
     auto const start = Clock::now();

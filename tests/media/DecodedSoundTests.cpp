@@ -26,8 +26,7 @@ class DecodedSoundFormats : public ::testing::TestWithParam<FormatCase> { };
 TEST_P(DecodedSoundFormats, DecodeToMixerFormatWithTheFilesDuration)
 {
     auto const& c = GetParam();
-    if (!canWrite(c.format, c.rate, c.channels))
-        GTEST_SKIP() << "libsndfile cannot write " << c.label << " here";
+    ASSERT_TRUE(canWrite(c.format, c.rate, c.channels)) << "libsndfile cannot write " << c.label << " here";
     std::int64_t const frames = c.rate / 2; // half a second
     auto data = makeTone(c.format, frames, c.rate, c.channels);
     ASSERT_TRUE(data);

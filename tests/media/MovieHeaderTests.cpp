@@ -230,12 +230,10 @@ TEST(MovieHeader, ReadsFilesAndAnswersNothingForWhatIsNoMovieFile)
 TEST(MovieHeader, TheGeneratedIntroMovieLastsFourSeconds)
 {
     auto bundle = core::Bundle::main();
-    if (!bundle)
-        GTEST_SKIP() << "no resources folder above the test program";
+    ASSERT_TRUE(bundle) << "no resources folder above the test program; build the target `resources`";
     for (char const* name : { "intro", "intro-ipadhd" }) {
         auto file = bundle->pathForResource(name, "m4v");
-        if (!file)
-            GTEST_SKIP() << name << ".m4v was not generated; build the target `resources`";
+        ASSERT_TRUE(file) << name << ".m4v was not generated; build the target `resources`";
         auto header = MovieHeader::readFile(*file);
         ASSERT_TRUE(header) << *file;
         ASSERT_TRUE(header->length());

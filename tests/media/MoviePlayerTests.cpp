@@ -191,8 +191,7 @@ TEST(MovieFakeBackendWithRealMovie, TheGeneratedIntroMovieEndsAfterAboutFourSeco
 {
     auto bundle = core::Bundle::main();
     auto file = bundle ? bundle->pathForResource("intro", "m4v") : std::nullopt;
-    if (!file)
-        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    ASSERT_TRUE(file) << "intro.m4v was not generated; build the target `resources`";
     auto clock = std::make_shared<core::ManualClock>();
     core::ManualRunLoopDriver driver(core::RunLoop::main(), clock);
     int ends = 0;

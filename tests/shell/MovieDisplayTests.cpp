@@ -1,10 +1,10 @@
-// The movie backend in a real window. Needs a display: ctest runs these under xvfb-run
-// (gtk_display_tests_under_xvfb); without one they skip. No sound card is needed: the audio sinks
+// The movie backend in a real window. Needs a display: ctest runs these under Xvfb
+// (shell_display_tests_under_xvfb); without one they fail. No sound card is needed: the audio sinks
 // that want one are ranked out, so GStreamer's automatic sink falls back to a fake one that keeps time.
 //
 // Under the leak checker GTK runs without a media backend: GStreamer's plugin registry grows GLib's
 // process-wide quark table from its own threads, which the checker reports as lost. The placement
-// tests run there all the same (a stream that cannot play); the playback tests need GStreamer and skip.
+// tests run there all the same (a stream that cannot play); the playback tests need GStreamer and are left out of that build.
 
 #include "DisplayTestSupport.h"
 #include "support/TestPictures.h"
@@ -100,8 +100,7 @@ protected:
         setenv("GST_PLUGIN_FEATURE_RANK", "pulsesink:NONE,alsasink:NONE,osssink:NONE,jackaudiosink:NONE,pipewiresink:NONE", 1);
         if (!withGStreamer)
             setenv("GTK_MEDIA", "none", 1);
-        if (!displaytest::haveDisplay())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(displaytest::haveDisplay()) << "needs a display: run it under tests/scripts/under-xvfb.sh (ctest does)";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
         driver->setExternalFrames(true);
@@ -208,12 +207,10 @@ TEST_F(MovieDisplay, ClicksOnTheMovieGoThroughToTheCanvas)
     EXPECT_EQ(picked, shell->canvas().widget());
 }
 
+#if !defined(__SANITIZE_ADDRESS__) // the player's real decoding: GStreamer, which the leak-checked build leaves out
 TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
 {
-    if (!withGStreamer)
-        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
-    if (introFile == "/nonexistent/intro.m4v")
-        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    ASSERT_NE(introFile, "/nonexistent/intro.m4v") << "intro.m4v was not generated; build the target `resources`";
     int ends = 0;
     auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
         [&](core::Notification const&) { ++ends; });
@@ -259,10 +256,7 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
 
 TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
 {
-    if (!withGStreamer)
-        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
-    if (introFile == "/nonexistent/intro.m4v")
-        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    ASSERT_NE(introFile, "/nonexistent/intro.m4v") << "intro.m4v was not generated; build the target `resources`";
     int ends = 0;
     auto token = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
         [&](core::Notification const&) { ++ends; });
@@ -285,10 +279,7 @@ TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
 
 TEST_F(MovieDisplay, ASeekBeforeTheFileIsLoadedWaitsForItAndTheMovieStartsThere)
 {
-    if (!withGStreamer)
-        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
-    if (introFile == "/nonexistent/intro.m4v")
-        GTEST_SKIP() << "intro.m4v was not generated; build the target `resources`";
+    ASSERT_NE(introFile, "/nonexistent/intro.m4v") << "intro.m4v was not generated; build the target `resources`";
     player = media::MoviePlayer::make(introFile);
     ASSERT_FALSE(gtk_media_stream_is_prepared(backend().stream()));
     player->seek(core::seconds(2.5));
@@ -298,6 +289,7 @@ TEST_F(MovieDisplay, ASeekBeforeTheFileIsLoadedWaitsForItAndTheMovieStartsThere)
     player->seek(core::seconds(1));
     ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) < 2'000'000; }));
 }
+#endif
 
 TEST_F(MovieDisplay, TheViewsGravityFitsOrFillsThePicture)
 {
@@ -356,14 +348,13 @@ TEST_F(MovieDisplay, WithoutAReadablePosterTheMovieShowsAsItComes)
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) // GStreamer decodes it; the leak-checked build leaves GStreamer out
 // The intro's poster, made with the movie, is the very picture the movie starts with, pixel for pixel;
 // the stream takes its place once it has that picture.
 TEST_F(MovieDisplay, TheIntrosPosterIsItsFirstDecodedPicture)
 {
-    if (!withGStreamer)
-        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
-    if (introFile == "/nonexistent/intro.m4v" || !std::filesystem::exists(MovieBackend::posterPath(introFile)))
-        GTEST_SKIP() << "intro.m4v and its poster were not generated; build the target `resources`";
+    ASSERT_NE(introFile, "/nonexistent/intro.m4v") << "intro.m4v was not generated; build the target `resources`";
+    ASSERT_TRUE(std::filesystem::exists(MovieBackend::posterPath(introFile))) << "the intro's poster was not generated";
     GError* error = nullptr;
     GdkTexture* poster = gdk_texture_new_from_filename(MovieBackend::posterPath(introFile).c_str(), &error);
     ASSERT_NE(poster, nullptr) << error->message;
@@ -402,6 +393,7 @@ TEST_F(MovieDisplay, TheIntrosPosterIsItsFirstDecodedPicture)
     EXPECT_EQ(firstDecoded, 1);
     EXPECT_TRUE(posterAtFirstPicture) << "the poster was painted before the movie had its picture";
 }
+#endif
 
 // A movie made before its window's first paint opens its file after that paint; a window that closes
 // before then leaves it unopened (and nothing touches the window once it is gone).

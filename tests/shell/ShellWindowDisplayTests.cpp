@@ -1,5 +1,5 @@
-// Tests of the real window. They need a display: ctest runs them under xvfb-run
-// (gtk_display_tests_under_xvfb); without one they skip.
+// Tests of the real window. They need a display: ctest runs them under Xvfb
+// (shell_display_tests_under_xvfb); without one they fail.
 
 #include "DisplayTestSupport.h"
 
@@ -70,8 +70,7 @@ class ShellWindowDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!displaytest::haveDisplay())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(displaytest::haveDisplay()) << "needs a display: run it under tests/scripts/under-xvfb.sh (ctest does)";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
         driver->setExternalFrames(true);
@@ -139,8 +138,12 @@ TEST_F(ShellWindowDisplay, TakesAMouseDragThroughTheLetterbox)
 
 TEST_F(ShellWindowDisplay, KeysToggleTheTiltControlTiltTheDeviceAndGoFullScreen)
 {
-    if (shell->hasAccelerometer())
-        GTEST_SKIP() << "this machine has an accelerometer: the arrow keys do not tilt";
+    if (shell->hasAccelerometer()) {
+        // A machine with a real accelerometer tilts by it alone: the keys leave the tilt alone.
+        shell->keyPressed(GDK_KEY_t, 0);
+        EXPECT_FALSE(shell->isTiltControlVisible());
+        return;
+    }
     EXPECT_FALSE(shell->isTiltControlVisible());
     EXPECT_TRUE(shell->keyPressed(GDK_KEY_t, 0));
     EXPECT_TRUE(shell->isTiltControlVisible());

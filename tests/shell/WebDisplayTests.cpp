@@ -1,5 +1,5 @@
-// Web views in the real window (needs a display: ctest runs these under xvfb-run; without one they
-// skip): the engine's widget sits over the canvas at its view's place and follows it, takes the
+// Web views in the real window (needs a display: ctest runs these under Xvfb): the engine's widget
+// sits over the canvas at its view's place and follows it, takes the
 // clicks on the page, and the views above the web view are drawn over it by the upper canvas, which
 // takes the clicks only where they are.
 
@@ -23,6 +23,11 @@
 #include <chrono>
 #include <cstdlib>
 
+// The engine's threads in a process with a shown window make the leak checker itself crash at exit
+// ("LeakSanitizer has encountered a fatal error"), so the leak-checked build has none of these tests;
+// the page tests (tests/web) run the engine under the checker instead.
+#if !defined(__SANITIZE_ADDRESS__)
+
 using namespace shell;
 
 namespace {
@@ -37,14 +42,7 @@ class WebDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // The engine's threads in a process with a shown window make the leak checker itself crash at
-        // exit ("LeakSanitizer has encountered a fatal error"); the page tests (tests/web) run the
-        // engine under the checker instead.
-        GTEST_SKIP() << "the leak checker cannot scan the engine's threads in a windowed process";
-#endif
-        if (!displaytest::haveDisplay())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(displaytest::haveDisplay()) << "needs a display: run it under tests/scripts/under-xvfb.sh (ctest does)";
         core::Device::current().setScreen({ 768, 1024 }, 1, core::Idiom::Tablet);
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
         driver->setExternalFrames(true);
@@ -137,3 +135,5 @@ TEST_F(WebDisplay, ViewsAboveThePageAreDrawnOverItAndTakeClicksOnlyWhereTheyAre)
 }
 
 } // namespace
+
+#endif

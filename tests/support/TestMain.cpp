@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +57,23 @@ int main(int argc, char** argv)
     // of a "threadsafe" death test, which runs its statement without the listeners.
     core::Context program;
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ContextPerTest);
-    return RUN_ALL_TESTS();
+    auto& unit = *::testing::UnitTest::GetInstance();
+    unit.listeners().Append(new testsupport::ContextPerTest);
+    int status = RUN_ALL_TESTS();
+    // A skipped test tested nothing, yet gtest counts the program green: here it fails the program, so
+    // that no check passes for want of a display, a generated file or a library's feature. A test that
+    // cannot run in some build is left out of that build's entry (a filter, or not compiled) instead.
+    if (int skipped = unit.skipped_test_count()) {
+        std::printf("%d test(s) skipped, which fails the program:\n", skipped);
+        for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+            auto const& suite = *unit.GetTestSuite(i);
+            for (int j = 0; j < suite.total_test_count(); ++j) {
+                auto const& test = *suite.GetTestInfo(j);
+                if (test.should_run() && test.result()->Skipped())
+                    std::printf("  %s.%s\n", suite.name(), test.name());
+            }
+        }
+        status = status ? status : 1;
+    }
+    return status;
 }

@@ -138,11 +138,7 @@ class PageTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay()) {
-            if (std::getenv("ZORBEL_REQUIRE_DISPLAY"))
-                FAIL() << "page tests need a display here (xvfb-run)";
-            GTEST_SKIP() << "no display";
-        }
+        ASSERT_TRUE(haveDisplay()) << "page tests need a display: run them under tests/scripts/under-xvfb.sh (ctest does)";
         driver = std::make_unique<core::GLibRunLoopDriver>(core::RunLoop::main());
         if (!processKeeper())
             processKeeper() = web::WebView::make();
