@@ -2,7 +2,28 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace core {
+
+std::string modulePath(std::string const& fileName)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path const folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    if (error || folder.empty())
+        return fileName;
+    if (fs::exists(folder / fileName, error))
+        return folder / fileName;
+    for (fs::path current = folder.parent_path(); !current.empty(); current = current.parent_path()) {
+        if (fs::exists(current / "app" / fileName, error))
+            return current / "app" / fileName;
+        if (current == current.parent_path())
+            break;
+    }
+    return folder / fileName;
+}
 
 Result<void*> loadModuleEntry(std::string const& path, char const* symbol)
 {

@@ -35,7 +35,7 @@ AudioEngine& AudioEngine::shared()
 
 AudioEngine::AudioEngine()
     : m_loop(&core::RunLoop::main()) // made first, so it outlives the engine in the context
-    , m_outputModule(ZORBEL_SOUND_OUTPUT_MODULE_PATH)
+    , m_outputModule(core::modulePath(ZORBEL_SOUND_OUTPUT_MODULE))
 {
 }
 

@@ -87,7 +87,7 @@ bool convert(std::vector<std::int16_t>& samples, int channels, int rate, std::st
 {
     if (samples.empty() || (channels == DecodedSound::channelCount && rate == DecodedSound::sampleRate))
         return true;
-    static auto const converter = core::loadModuleEntryAs<ConvertSound>(ZORBEL_SOUND_OUTPUT_MODULE_PATH, kConvertSoundSymbol);
+    static auto const converter = core::loadModuleEntryAs<ConvertSound>(core::modulePath(ZORBEL_SOUND_OUTPUT_MODULE), kConvertSoundSymbol);
     if (!converter) {
         error = "the sound output module did not load: " + converter.error();
         return false;

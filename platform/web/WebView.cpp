@@ -22,11 +22,11 @@ NativeWidgetHost*& installedHost()
 }
 
 // The engine module, loaded once with the first web view (null when it cannot be loaded). Only the
-// module the build made is ever loaded.
+// module beside the app is ever loaded.
 CreateWebEngine engineFactory()
 {
     static CreateWebEngine const factory = []() -> CreateWebEngine {
-        auto create = core::loadModuleEntryAs<CreateWebEngine>(ZORBEL_WEB_ENGINE_MODULE_PATH, kCreateWebEngineSymbol);
+        auto create = core::loadModuleEntryAs<CreateWebEngine>(core::modulePath(ZORBEL_WEB_ENGINE_MODULE), kCreateWebEngineSymbol);
         if (!create) {
             core::Log::system("web view: the web engine module did not load, so pages fail to load: " + create.error());
             return nullptr;
