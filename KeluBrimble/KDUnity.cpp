@@ -1,17 +1,63 @@
 #include "KeluBrimble/KDUnity.h"
 
-void KDUnity::sendMessageToGameObject(std::string const& receiver, std::string const& method, std::string const& message)
+#include "core/Context.h"
+#include "core/Log.h"
+
+namespace {
+
+struct RegisteredHooks {
+    KDHostHooks hooks;
+};
+
+KDHostHooks& hooks()
 {
-    // The three strings outlive the call, so their C forms stay valid while the hook runs.
-    HostHookSendMessage(receiver.c_str(), method.c_str(), message.c_str());
+    return core::Context::current().service<RegisteredHooks>().hooks;
 }
 
-void KDUnity::pause() { HostHookPause(); }
+} // namespace
 
-void KDUnity::resume() { HostHookResume(); }
+void KDUnity::setHostHooks(KDHostHooks registered)
+{
+    hooks() = registered;
+}
 
-bool KDUnity::isPaused() { return HostHookIsPaused(); }
+void KDUnity::sendMessageToGameObject(std::string const& receiver, std::string const& method, std::string const& message)
+{
+    auto const send = hooks().sendMessage;
+    if (!send) {
+        core::Log::system("KDUnity: no host hook takes messages; \"" + method + "\" goes nowhere");
+        return;
+    }
+    // The three strings outlive the call, so their C forms stay valid while the hook runs.
+    send(receiver.c_str(), method.c_str(), message.c_str());
+}
 
-void KDUnity::activateAudio() { HostHookActivateAudio(); }
+void KDUnity::pause()
+{
+    if (auto const hook = hooks().pause)
+        hook();
+}
 
-void KDUnity::deactivateAudio() { HostHookDeactivateAudio(); }
+void KDUnity::resume()
+{
+    if (auto const hook = hooks().resume)
+        hook();
+}
+
+bool KDUnity::isPaused()
+{
+    auto const hook = hooks().isPaused;
+    return hook && hook();
+}
+
+void KDUnity::activateAudio()
+{
+    if (auto const hook = hooks().activateAudio)
+        hook();
+}
+
+void KDUnity::deactivateAudio()
+{
+    if (auto const hook = hooks().deactivateAudio)
+        hook();
+}

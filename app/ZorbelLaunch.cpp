@@ -3,6 +3,9 @@
 #include "ZorbelAppDelegate.h"
 
 #include "KeluBrimble/KDAnalytics.h"
+#include "KeluBrimble/KDUnity.h"
+
+#include "promotion/HostHooks.h"
 
 #include "ui/Application.h"
 #include "ui/InterfaceLoader.h"
@@ -24,6 +27,7 @@ void registerAppInterfaceClasses()
 
 std::shared_ptr<ui::ApplicationDelegate> launchApp()
 {
+    KDUnity::setHostHooks(appHostHooks());
     KDAnalytics::load();
     registerAppInterfaceClasses();
     auto loaded = ui::InterfaceLoader::load(*core::Bundle::main(), kMainInterfaceName, ui::Application::sharedPointer());

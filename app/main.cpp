@@ -9,8 +9,6 @@
 
 #include "ZorbelLaunch.h"
 
-#include "KeluBrimble/KDAnalytics.h"
-
 #include "services/Settings.h"
 #include "shell/MovieBackend.h"
 #include "shell/Shell.h"
@@ -144,7 +142,6 @@ int main(int argc, char** argv)
         if (std::string_view(argv[i]) == "--settings")
             useSettingsFile(argv[i + 1]);
     }
-    KDAnalytics::load();
     bool const timing = std::getenv("ZORBEL_STARTUP_TIME") != nullptr;
     auto launched = mainEntered;
     shell::Shell shell(shell::Shell::optionsFromArguments(argc, argv, optionsFromSettings()), [&launched] {

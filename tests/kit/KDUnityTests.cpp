@@ -1,5 +1,11 @@
 #include "KeluBrimble/KDUnity.h"
 
+#include "promotion/HostHooks.h"
+
+#include "support/TestContext.h"
+
+#include "KitTestSupport.h"
+
 #include "core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// Every test of this program runs with the app's hooks, as the app does after launch.
+bool const registered = (testsupport::configureEachContext([] { KDUnity::setHostHooks(appHostHooks()); }), true);
 
 // Every post of the default centre while it lives, as "name sender? info?".
 class PostRecorder {
@@ -64,4 +73,17 @@ TEST(KDUnityHostHooks, AMissingMethodPostsNothing)
     PostRecorder recorder;
     HostHookSendMessage("KeluBrimble", nullptr, "");
     EXPECT_TRUE(recorder.posts.empty());
+}
+
+TEST(KDUnityHostHooks, WithoutHooksAMessageGoesNowhereAndTheHostIsNeverPaused)
+{
+    KDUnity::setHostHooks({});
+    PostRecorder recorder;
+    kittest::LogCapture log;
+    KDUnity::sendMessageToGameObject("KeluBrimble", "OnPromoTap", "");
+    KDUnity::pause();
+    EXPECT_FALSE(KDUnity::isPaused());
+    EXPECT_TRUE(recorder.posts.empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("OnPromoTap"), std::string::npos) << log.lines()[0];
 }

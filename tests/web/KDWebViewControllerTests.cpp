@@ -12,6 +12,7 @@
 #include "KeluBrimble/KDWebViewController.h"
 
 #include "standin/StandinPages.h"
+#include "support/TestContext.h"
 #include "web/PageBridge.h"
 
 #include "services/AnalyticsEvent.h"
@@ -44,20 +45,21 @@ std::vector<std::string>& hostMessages()
     return messages;
 }
 
-} // namespace
-
-// The host hooks of this test program: messages are recorded as "receiver method message".
-extern "C" {
-void HostHookSendMessage(char const* receiver, char const* method, char const* message)
+// The host hooks of this test program, registered in every test's context: messages are recorded as
+// "receiver method message".
+void recordMessage(char const* receiver, char const* method, char const* message)
 {
     hostMessages().push_back(std::string(receiver) + " " + method + " " + message);
 }
-void HostHookPause() {}
-void HostHookResume() {}
-bool HostHookIsPaused() { return false; }
-void HostHookActivateAudio() {}
-void HostHookDeactivateAudio() {}
-}
+
+bool const registered = (testsupport::configureEachContext([] {
+    KDHostHooks hooks;
+    hooks.sendMessage = recordMessage;
+    KDUnity::setHostHooks(hooks);
+}),
+    true);
+
+} // namespace
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The host hooks of the movie test program: pausing and resuming the host are recorded, in order, as
+// The host hooks of the movie test program, registered in every test's context: pausing and resuming the host are recorded, in order, as
 // "pause" and "resume"; messages as "message <method>".
 
 #include <string>
