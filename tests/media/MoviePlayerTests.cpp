@@ -155,7 +155,8 @@ TEST_F(MoviePlayerTest, AMovieWithoutAReadableLengthNeverEnds)
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = std::uint8_t(i * 131 + 7);
     auto cut = movieBytes(4);
-    cut.resize(cut.size() - 30);
+    ASSERT_GT(cut.size(), 30u);
+    cut.erase(cut.end() - 30, cut.end()); // its last 30 bytes gone
     for (auto const& file : { write("garbage.m4v", garbage), write("cut.m4v", cut), write("empty.m4v", {}), std::filesystem::path("/nonexistent/intro.m4v") }) {
         auto player = MoviePlayer::make(file);
         EXPECT_FALSE(player->duration()) << file;

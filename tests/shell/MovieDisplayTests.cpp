@@ -67,6 +67,7 @@ std::uint32_t windowPixelAt(GtkWidget* window, int x, int y)
     return pixel;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // A texture's pixels, as cairo keeps them (premultiplied ARGB in native words).
 std::vector<std::uint32_t> pixelsOf(GdkTexture* texture)
 {
@@ -75,6 +76,7 @@ std::vector<std::uint32_t> pixelsOf(GdkTexture* texture)
     gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(width) * 4);
     return pixels;
 }
+#endif
 
 // A folder of its own for one test's movie files, removed with it.
 struct MovieFolder {
