@@ -1,6 +1,7 @@
 #include "shell/Shell.h"
 
 #include "shell/MovieBackend.h"
+#include "shell/RendererChoice.h"
 #include "shell/ShellWindow.h"
 #include "shell/WebWidgetHost.h"
 #include "shell/UrlLauncher.h"
@@ -108,6 +109,8 @@ void Shell::activate(GtkApplication* application)
         m_window->present();
         return;
     }
+    // Before the window: GSK makes its renderer when the window is realised.
+    RendererChoice::apply(gdk_display_get_default());
     m_window = std::make_unique<ShellWindow>(application);
     // Movies play in the window from the first player on (the intro is made during launch).
     MovieBackend::install(*m_window);

@@ -7,11 +7,14 @@ the table is laid as in tests/scripts/scenery.txt (cloth, plates, cups, cookies)
 candles and the radio playing, nobody touching). Over each of the three the process's CPU time (every
 thread: our work, GTK's drawing, the GL renderer's helpers) and the X server's are taken for S seconds.
 
-  tools/perf/frame-cpu.py [--app build/app/zorbel] [--renderer gl|cairo|both] [--seconds 20]
-                          [--screenshots DIR]
+  tools/perf/frame-cpu.py [--app build/app/zorbel ...] [--renderer gl|cairo|app|both|all] [--seconds 20]
+                          [--screen 1280x1024] [--fullscreen] [--screenshots DIR]
 
---screenshots writes the window as it is at each of the three (PNG, from xwd) to look at after a
-change of the drawing path. Needs Xvfb, xdotool and xwd.
+--renderer app leaves GSK_RENDERER unset, so the app runs with the renderer it picks itself; both is
+gl and cairo, all is the three. With --app given more than once (another build, say) each renderer
+measures every build in turn. --screen sets the X screen's size in pixels, --fullscreen starts the app
+full screen on it. --screenshots writes the window as it is at each of the three (PNG, from xwd) to
+look at after a change of the drawing path. Needs Xvfb, xdotool and xwd.
 """
 
 import argparse
@@ -128,15 +131,19 @@ def cpu_over(pids, seconds):
     return [100 * (startup.cpu_seconds(pid) - b) / seconds for pid, b in zip(pids, before)]
 
 
-def measure(app, renderer, seconds, screenshots, workdir):
-    server, display = startup.start_xvfb()
-    config = os.path.join(workdir, f"config-{renderer}")
+def measure(app, renderer, seconds, screenshots, workdir, screen="1280x1024", fullscreen=False, name=None):
+    server, display = startup.start_xvfb(screen)
+    config = tempfile.mkdtemp(prefix=f"config-{renderer}-", dir=workdir)
     os.makedirs(os.path.join(config, "zorbel"), exist_ok=True)
     with open(os.path.join(config, "zorbel", "defaults.plist"), "w") as defaults:
         defaults.write(DEFAULTS)
     env = dict(os.environ, DISPLAY=display, GSK_RENDERER=renderer, XDG_CONFIG_HOME=config)
+    if renderer == "app":
+        del env["GSK_RENDERER"]
     env.pop("WAYLAND_DISPLAY", None)
-    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shot = os.path.join(screenshots, f"{name or renderer}-{{}}.png") if screenshots else None
+    process = subprocess.Popen([app] + (["--fullscreen"] if fullscreen else []), env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     results = {}
     try:
         time.sleep(3)
@@ -145,13 +152,13 @@ def measure(app, renderer, seconds, screenshots, workdir):
         window.tap(384, 512)  # skips the intro
         time.sleep(3)
         results["still menu"] = cpu_over(pids, seconds)
-        if screenshots:
-            window.screenshot(os.path.join(screenshots, f"{renderer}-menu.png"))
+        if shot:
+            window.screenshot(shot.format("menu"))
         window.tap(384, 700)  # play
         time.sleep(3)
         results["laying stage"] = cpu_over(pids, seconds)
-        if screenshots:
-            window.screenshot(os.path.join(screenshots, f"{renderer}-laying.png"))
+        if shot:
+            window.screenshot(shot.format("laying"))
         for step in LAYING:
             if step[0] == "drag":
                 window.drag(*step[1:])
@@ -159,8 +166,8 @@ def measure(app, renderer, seconds, screenshots, workdir):
                 time.sleep(step[1])
         time.sleep(2)
         results["quiet serving"] = cpu_over(pids, seconds)
-        if screenshots:
-            window.screenshot(os.path.join(screenshots, f"{renderer}-serving.png"))
+        if shot:
+            window.screenshot(shot.format("serving"))
     finally:
         startup.end(process)
         server.terminate()
@@ -170,22 +177,30 @@ def measure(app, renderer, seconds, screenshots, workdir):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--app", default=os.path.join(TOP, "build", "app", "zorbel"))
-    parser.add_argument("--renderer", choices=["gl", "cairo", "both"], default="both")
+    parser.add_argument("--app", action="append", help="the app (build/app/zorbel); more than once to compare builds in one run")
+    parser.add_argument("--renderer", choices=["gl", "cairo", "app", "both", "all"], default="both")
     parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--screen", default="1280x1024", help="the X screen's size in pixels, WIDTHxHEIGHT")
+    parser.add_argument("--fullscreen", action="store_true", help="starts the app full screen")
     parser.add_argument("--screenshots")
     args = parser.parse_args()
+    apps = args.app or [os.path.join(TOP, "build", "app", "zorbel")]
     if not shutil.which("xdotool"):
         sys.exit("xdotool is needed to drive the window")
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
+    renderers = {"both": ["gl", "cairo"], "all": ["gl", "cairo", "app"]}.get(args.renderer, [args.renderer])
     workdir = tempfile.mkdtemp(prefix="zorbel-frame-cpu-")
     try:
-        for renderer in (["gl", "cairo"] if args.renderer == "both" else [args.renderer]):
-            results = measure(args.app, renderer, args.seconds, args.screenshots, workdir)
-            print(f"renderer {renderer}, CPU over {args.seconds:.0f} s, % of one core")
-            for scene, (app, server) in results.items():
-                print(f"  {scene:14} app {app:6.1f} %   X server {server:6.1f} %")
+        for renderer in renderers:
+            for number, app in enumerate(apps):
+                name = renderer if len(apps) == 1 else f"{renderer}-{number}"
+                results = measure(app, renderer, args.seconds, args.screenshots, workdir, args.screen, args.fullscreen, name)
+                what = "the renderer the app picks" if renderer == "app" else f"renderer {renderer}"
+                print(f"{what}{'' if len(apps) == 1 else ', ' + app}, screen {args.screen}"
+                      f"{' full screen' if args.fullscreen else ''}, CPU over {args.seconds:.0f} s, % of one core")
+                for scene, (cpu, server) in results.items():
+                    print(f"  {scene:14} app {cpu:6.1f} %   X server {server:6.1f} %")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

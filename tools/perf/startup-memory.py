@@ -54,11 +54,11 @@ def build_bare(workdir):
     return binary
 
 
-def start_xvfb():
+def start_xvfb(screen="1280x1024"):
     for number in range(90, 140):
         if os.path.exists(f"/tmp/.X{number}-lock"):
             continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(50):
             time.sleep(0.1)

@@ -1,0 +1,46 @@
+#pragma once
+// shell::RendererChoice: which of GSK's renderers draws the window. Where OpenGL draws in software
+// (Mesa's llvmpipe or softpipe, a machine without a GPU device), GSK's GL renderer keeps several
+// cores busy redrawing the window at every frame, where its cairo renderer, with the still layers,
+// draws the same quiet scene for a fraction of one; with a GPU, GTK's default stays. A renderer the
+// user names (GSK_RENDERER) is always kept.
+//
+// decide() is the rule, on what the display tells of its OpenGL; apply() asks the display (what it
+// set up when it opened: no context is made) and applies the choice through GSK_RENDERER, which GSK
+// reads when it makes the first renderer: it must run before the first window is realised. Main
+// thread.
+
+#include <optional>
+#include <string>
+
+typedef struct _GdkDisplay GdkDisplay;
+
+namespace shell {
+
+// What the display tells of its OpenGL.
+struct GraphicsFacts {
+    std::string userRenderer; // GSK_RENDERER as the user set it; empty when unset
+    bool openGL = false; // the display has OpenGL at all
+    std::optional<bool> accelerated; // whether the driver draws on a GPU, where the driver says
+    std::string device; // the driver's name of what draws ("llvmpipe (LLVM 15.0.6, 256 bits)"), where known
+    bool gpuDevice = true; // a GPU's render node exists (/dev/dri/renderD*)
+};
+
+struct RendererChoice {
+    enum class Renderer {
+        User, // the one GSK_RENDERER names
+        GtkDefault, // GTK's own choice (GL where it works, cairo where it does not)
+        Cairo, // GSK's cairo renderer
+    };
+    Renderer renderer = Renderer::GtkDefault;
+    std::string reason; // why, for the log
+
+    static RendererChoice decide(GraphicsFacts const& facts);
+    // The facts of `display` (opened, no window realised yet).
+    static GraphicsFacts probe(GdkDisplay* display);
+    // Probes `display`, decides, sets GSK_RENDERER for a choice of cairo and logs the choice (a debug
+    // line); answers the choice.
+    static RendererChoice apply(GdkDisplay* display);
+};
+
+} // namespace shell
