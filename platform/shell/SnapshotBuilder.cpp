@@ -387,6 +387,7 @@ struct FrameNodes::StillViews {
         // The node's pixels, kept while it is: cairo's recording of them would copy them the moment
         // they went.
         cairo_surface_t* surface = nullptr;
+        std::size_t pixels = 0; // the surface's
         core::TimePoint lastDrawn;
         bool drawn = false; // in the frame being made
         bool dropped = false;
@@ -456,8 +457,11 @@ struct FrameNodes::StillViews {
         return result;
     }
 
-    // The layer of the still views in [first, end), drawn now if it was not.
-    GskRenderNode* layer(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget)
+    // A node that draws the still views in [first, end) (the caller owns a reference): their layer,
+    // drawn now if it was not and the layers' pixels stay within `budget` (layers not drawn in this
+    // frame are let go for it, the least recently drawn first), else the views' own nodes.
+    GskRenderNode* layer(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget,
+        std::size_t budget)
     {
         auto const& nodes = tree.nodes();
         std::vector<std::pair<std::uint64_t, std::uint64_t>> views;
@@ -466,8 +470,17 @@ struct FrameNodes::StillViews {
             views.emplace_back(nodes[i].viewId, stamps[i]);
         auto known = std::find_if(layers.begin(), layers.end(), [&](Layer const& layer) { return layer.widget == widget && layer.views == views; });
         if (known == layers.end()) {
-            auto [node, surface] = draw(tree, first, end, painter, widget);
-            layers.push_back({ std::move(views), widget, node, surface, tree.time(), false, false });
+            GtkSnapshot* snapshot = gtk_snapshot_new();
+            appendTreeLetterboxed(snapshot, tree, painter, widget[0], widget[1], { first, end });
+            GskRenderNode* content = gtk_snapshot_free_to_node(snapshot);
+            if (!content)
+                return nullptr;
+            PixelArea const area = pixelArea(content, widget);
+            if (area.empty() || !makeRoom(area.pixels(), budget))
+                return content;
+            auto [node, surface] = draw(content, area, widget[2]);
+            gsk_render_node_unref(content);
+            layers.push_back({ std::move(views), widget, node, surface, area.pixels(), tree.time(), false, false });
             known = layers.end() - 1;
         }
         known->drawn = true;
@@ -477,29 +490,54 @@ struct FrameNodes::StillViews {
             painter.textures.keep(nodes[i].image);
             painter.textures.keep(nodes[i].backgroundColor.pattern);
         }
-        return known->node;
+        return gsk_render_node_ref(known->node);
     }
 
-    // Draws the nodes in [first, end) as the frame would, into a surface of the whole device pixels
-    // they cover; answers a node that draws that surface pixel for pixel, and the surface.
-    static std::pair<GskRenderNode*, cairo_surface_t*> draw(ui::RenderTree const& tree, std::size_t first, std::size_t end, Painter const& painter, std::array<double, 3> const& widget)
+    // Whole device pixels [x0, x1) x [y0, y1) of the widget.
+    struct PixelArea {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        std::size_t pixels() const { return empty() ? 0 : std::size_t(x1 - x0) * std::size_t(y1 - y0); }
+    };
+
+    // The device pixels of the widget that `content` covers.
+    static PixelArea pixelArea(GskRenderNode* content, std::array<double, 3> const& widget)
     {
         auto const [width, height, scale] = widget;
-        GtkSnapshot* snapshot = gtk_snapshot_new();
-        appendTreeLetterboxed(snapshot, tree, painter, width, height, { first, end });
-        GskRenderNode* content = gtk_snapshot_free_to_node(snapshot);
-        if (!content)
-            return {};
         graphene_rect_t bounds;
         gsk_render_node_get_bounds(content, &bounds);
-        int const x0 = std::max(0, int(std::floor(bounds.origin.x * scale)));
-        int const y0 = std::max(0, int(std::floor(bounds.origin.y * scale)));
-        int const x1 = std::min(int(std::ceil(width * scale)), int(std::ceil((bounds.origin.x + bounds.size.width) * scale)));
-        int const y1 = std::min(int(std::ceil(height * scale)), int(std::ceil((bounds.origin.y + bounds.size.height) * scale)));
-        if (x1 <= x0 || y1 <= y0) {
-            gsk_render_node_unref(content);
-            return {};
+        return { std::max(0, int(std::floor(bounds.origin.x * scale))), std::max(0, int(std::floor(bounds.origin.y * scale))),
+            std::min(int(std::ceil(width * scale)), int(std::ceil((bounds.origin.x + bounds.size.width) * scale))),
+            std::min(int(std::ceil(height * scale)), int(std::ceil((bounds.origin.y + bounds.size.height) * scale))) };
+    }
+
+    // Lets go of layers not drawn in this frame, the least recently drawn first, until `pixels` more
+    // fit in `budget`; answers whether they do.
+    bool makeRoom(std::size_t pixels, std::size_t budget)
+    {
+        std::size_t inUse = 0;
+        for (auto const& layer : layers)
+            inUse += layer.pixels;
+        while (inUse + pixels > budget) {
+            auto oldest = layers.end();
+            for (auto it = layers.begin(); it != layers.end(); ++it) {
+                if (!it->drawn && (oldest == layers.end() || it->lastDrawn < oldest->lastDrawn))
+                    oldest = it;
+            }
+            if (oldest == layers.end())
+                return false;
+            inUse -= oldest->pixels;
+            release(*oldest);
+            layers.erase(oldest);
         }
+        return true;
+    }
+
+    // Draws `content` as the frame would, into a surface of `area`; answers a node that draws that
+    // surface pixel for pixel, and the surface.
+    static std::pair<GskRenderNode*, cairo_surface_t*> draw(GskRenderNode* content, PixelArea const& area, double scale)
+    {
+        auto const [x0, y0, x1, y1] = area;
         cairo_surface_t* surface = mappedSurface(x1 - x0, y1 - y0);
         cairo_t* cr = cairo_create(surface);
         // The same device pixels as the window's: the widget's units scaled, the layer's corner at 0, 0.
@@ -507,11 +545,10 @@ struct FrameNodes::StillViews {
         cairo_scale(cr, scale, scale);
         gsk_render_node_draw(content, cr);
         cairo_destroy(cr);
-        gsk_render_node_unref(content);
         cairo_surface_flush(surface);
 
-        graphene_rect_t area = GRAPHENE_RECT_INIT(float(x0 / scale), float(y0 / scale), float((x1 - x0) / scale), float((y1 - y0) / scale));
-        GskRenderNode* node = gsk_cairo_node_new(&area);
+        graphene_rect_t rect = GRAPHENE_RECT_INIT(float(x0 / scale), float(y0 / scale), float((x1 - x0) / scale), float((y1 - y0) / scale));
+        GskRenderNode* node = gsk_cairo_node_new(&rect);
         cairo_t* nodeCr = gsk_cairo_node_get_draw_context(node);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
         cairo_matrix_t toPixels;
@@ -519,7 +556,7 @@ struct FrameNodes::StillViews {
         cairo_matrix_scale(&toPixels, scale, scale);
         cairo_pattern_set_matrix(pattern, &toPixels);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-        cairo_rectangle(nodeCr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+        cairo_rectangle(nodeCr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(nodeCr);
         cairo_set_source(nodeCr, pattern);
         cairo_pattern_destroy(pattern);
@@ -577,6 +614,20 @@ std::size_t FrameNodes::stillLayers() const
     return m_still->layers.size();
 }
 
+std::size_t FrameNodes::stillLayerScreenPixels(double width, double height)
+{
+    // Whole pixels, with one more across and down for a screen whose edges fall between pixels.
+    return std::size_t(std::max(0.0, std::ceil(width) + 1) * std::max(0.0, std::ceil(height) + 1));
+}
+
+std::size_t FrameNodes::stillLayerPixels() const
+{
+    std::size_t pixels = 0;
+    for (auto const& layer : m_still->layers)
+        pixels += layer.pixels;
+    return pixels;
+}
+
 void FrameNodes::append(GdkSnapshot* snapshot, ui::RenderTree const& tree, double width, double height, int scaleFactor)
 {
     ensureNodeTypes();
@@ -619,7 +670,9 @@ void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, s
         appendTreeLetterboxed(snapshot, tree, painter, width, height, { firstPainted });
         return;
     }
-    // Runs of still views as one picture each, the changing views between them as they are.
+    // Runs of still views as one picture each, the changing views between them as they are; the
+    // layers alive at once cover at most stillLayerScreens() screens' worth of device pixels.
+    auto const budget = std::size_t(stillLayerScreens() * double(stillLayerScreenPixels(tree.size().width * pixelsPerPoint, tree.size().height * pixelsPerPoint)));
     auto const& nodes = tree.nodes();
     std::vector<char> const changing = m_still->changing(tree);
     for (std::size_t first = std::max(firstPainted, tree.firstVisibleNode()); first < nodes.size();) {
@@ -632,8 +685,10 @@ void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, s
             return m_still->seen.at(node.viewId).look.paints();
         });
         if (!changing[first] && painting > 1) {
-            if (GskRenderNode* layer = m_still->layer(tree, first, end, painter, widget))
+            if (GskRenderNode* layer = m_still->layer(tree, first, end, painter, widget, budget)) {
                 gtk_snapshot_append_node(snapshot, layer);
+                gsk_render_node_unref(layer);
+            }
         } else {
             appendTreeLetterboxed(snapshot, tree, painter, width, height, { first, end });
         }

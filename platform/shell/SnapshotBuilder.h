@@ -42,7 +42,9 @@ public:
 // their own, a run of them between two changing views as one picture, which the next frames draw
 // as it is (GSK's cairo renderer redraws every layer under a changed area at every frame: a fading
 // glow over a laid table would otherwise redraw the cloth, the table and each dish under it). A run
-// is drawn again when one of its views changes, and let go when it is no longer drawn.
+// is drawn again when one of its views changes, and let go when it is no longer drawn. Their memory
+// is bounded: the layers alive at once hold at most stillLayerScreens() screens of device pixels
+// (layers not drawn lately go first; a run that does not fit then is drawn view by view).
 //
 // With cairo pictures, made at the window's resolution exactly, a window being resized (a new size
 // within resizeSettleTime() of the last) keeps drawing the pictures made for its former size
@@ -85,8 +87,12 @@ public:
     static constexpr std::chrono::milliseconds settleTime() { return std::chrono::milliseconds(500); }
     // Whether still views are drawn as above (the default); off, every view is drawn at every frame.
     void setStillLayers(bool on);
-    // The runs of still views drawn as one picture, kept for the next frames.
+    // The runs of still views drawn as one picture, kept for the next frames, and their device pixels.
     std::size_t stillLayers() const;
+    std::size_t stillLayerPixels() const;
+    static constexpr double stillLayerScreens() { return 3; }
+    // The device pixels a layer of a whole screen of `width` x `height` device pixels may take.
+    static std::size_t stillLayerScreenPixels(double width, double height);
 
 private:
     struct StillViews;

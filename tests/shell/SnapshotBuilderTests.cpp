@@ -422,6 +422,65 @@ TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneC
     EXPECT_EQ(layered.stillLayers(), layersAtOne + 2); // two new ones, those at one kept a while
 }
 
+TEST(FrameNodes, StillLayersHoldAtMostAFewScreensAndTheRestDrawsViewByView)
+{
+    // Four runs of still views, each a screen-wide picture and a square, with a glow fading between
+    // them: a screen each, a screen more than the layers may hold.
+    auto root = ui::View::make({ 0, 0, 120, 160 });
+    root->setBackgroundColor(ui::Color::whiteColor());
+    std::vector<std::shared_ptr<ui::View>> glows;
+    std::uint32_t const colours[] = { 0xffcc2200, 0xff22cc00, 0xff0022cc, 0xffcccc00 };
+    for (int run = 0; run < 4; ++run) {
+        if (run > 0) {
+            auto glow = ui::ImageView::make(ui::Image::filled(10, 10, 0xffffffff));
+            glow->setFrame({ 10.0 + 25 * run, 60, 20, 20 });
+            root->addSubview(glow);
+            glows.push_back(glow);
+        }
+        auto picture = ui::ImageView::make(ui::Image::filled(12, 16, colours[run]));
+        picture->setFrame({ 0, 0, 120, 160 });
+        picture->setAlpha(0.6);
+        root->addSubview(picture);
+        auto square = ui::View::make({ 10.0 + 25 * run, 100, 15, 15 });
+        square->setBackgroundColor(ui::Color::rgba(0, 0, 0));
+        root->addSubview(square);
+    }
+
+    int const width = 100, height = 131;
+    FrameNodes layered(FrameNodes::Pictures::CairoSurfaces);
+    FrameNodes everyView(FrameNodes::Pictures::CairoSurfaces);
+    everyView.setStillLayers(false);
+    Letterbox const box = Letterbox::fit({ 120, 160 }, width, height);
+    double const screenPixels = double(FrameNodes::stillLayerScreenPixels(120 * box.scale, 160 * box.scale));
+    int frame = 0;
+    auto drawFrame = [&](double seconds) {
+        for (auto const& glow : glows)
+            glow->setAlpha(0.2 + 0.1 * (frame % 5));
+        ++frame;
+        auto tree = ui::RenderTree::build(*root, core::TimePoint {} + std::chrono::duration_cast<core::Duration>(std::chrono::duration<double>(seconds)));
+        auto ours = drawWidget(layered, *tree, width, height);
+        auto expected = drawWidget(everyView, *tree, width, height);
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += !near(ours->pixelAt(x, y), expected->pixelAt(x, y), 1);
+        EXPECT_EQ(differing, 0) << seconds << " s";
+        EXPECT_LE(double(layered.stillLayerPixels()), FrameNodes::stillLayerScreens() * screenPixels) << seconds << " s";
+    };
+
+    drawFrame(0);
+    drawFrame(1);
+    drawFrame(1.02);
+    EXPECT_EQ(layered.stillLayers(), 3u); // the fourth run is drawn view by view
+
+    // Another run of glows: each still run is a new layer, and those no longer drawn make room.
+    for (auto const& glow : glows)
+        glow->setFrame(glow->frame().offsetBy(0, 10));
+    for (double seconds : { 1.04, 2.0, 2.02, 2.04 })
+        drawFrame(seconds);
+    EXPECT_EQ(layered.stillLayers(), 3u);
+}
+
 TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
 {
     auto root = sampleScene();
