@@ -13,8 +13,9 @@ thread: our work, GTK's drawing, the GL renderer's helpers) and the X server's a
 --renderer app leaves GSK_RENDERER unset, so the app runs with the renderer it picks itself; both is
 gl and cairo, all is the three. With --app given more than once (another build, say) each renderer
 measures every build in turn. --screen sets the X screen's size in pixels, --fullscreen starts the app
-full screen on it. --screenshots writes the window as it is at each of the three (PNG, from xwd) to
-look at after a change of the drawing path. Needs Xvfb, xdotool and xwd.
+full screen on it (and, as Xvfb has no window manager to do that, makes its window cover the
+screen). --screenshots writes the window as it is at each of the three (PNG, from xwd) to look at
+after a change of the drawing path. Needs Xvfb, xdotool and xwd.
 """
 
 import argparse
@@ -147,6 +148,8 @@ def measure(app, renderer, seconds, screenshots, workdir, screen="1280x1024", fu
     results = {}
     try:
         time.sleep(3)
+        if fullscreen:
+            startup.fill_screen(env, process.pid, screen)
         window = Window(env, process.pid)
         pids = [process.pid, server.pid]
         window.tap(384, 512)  # skips the intro

@@ -8,8 +8,14 @@ the figures are min / median / max over the runs. With --app given more than onc
 say: a copy of its app folder beside a copy of its resources) each run starts every app in turn, then
 the bare window, and the figures are reported per app.
 
-  tools/perf/startup-memory.py [--app build/app/zorbel ...] [--runs 5] [--renderer gl|cairo|both]
+  tools/perf/startup-memory.py [--app build/app/zorbel ...] [--runs 5] [--renderer gl|cairo|app|both|all]
                                [--cpu-seconds 20] [--first-run] [--party [tests/scripts/party.txt]]
+                               [--screen 1280x1024] [--fullscreen]
+
+--renderer app leaves GSK_RENDERER unset: the apps run with the renderer they pick themselves, the bare
+window with GTK's default; both is gl and cairo, all is the three. --screen sets the X screen's size in
+pixels; with --fullscreen the apps start full screen on it (--fullscreen) and, as Xvfb has no window
+manager to do that, both they and the bare window are made to cover it after their first frame.
 
 Per run: the first painted frame (ms after process start), for the app also the first painted frame
 that shows the intro movie's first picture (its poster, or the decoded picture when the movie has no
@@ -20,7 +26,7 @@ skipped the intro (the menu at rest). With --cpu-seconds N the last run also mea
 over N s of a still menu.
 --first-run adds one app start with an empty home (no GStreamer registry, no settings).
 
---party plays a whole party in the real window (the last app given), once per renderer, beside one bare window run: the
+--party plays a whole party in the real window (each app given in turn), once per renderer, beside one bare window run: the
 driver script (the headless host's format: tap, drag, down/move/up, tilt, advance, frames) is played
 with xdotool in real time, points mapped onto the letterboxed window, tilts as held arrow keys, after
 the intro has played for --settle seconds. Resident memory is sampled every 50 ms; the figures are
@@ -68,6 +74,17 @@ def start_xvfb(screen="1280x1024"):
                 break
         server.kill()
     sys.exit("no free X display for Xvfb")
+
+
+def fill_screen(env, pid, screen):
+    """Makes the window of process `pid` cover the X screen (`screen`: "WIDTHxHEIGHT"), as full screen
+    would: Xvfb runs no window manager, which is what a window's full-screen request asks."""
+    width, height = screen.split("x")
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
+                           env=env, capture_output=True, text=True, timeout=20).stdout.split()
+    for window in found[-1:]:
+        subprocess.run(["xdotool", "windowmove", "--sync", window, "0", "0", "windowsize", "--sync", window, width, height],
+                       env=env, check=False, timeout=20)
 
 
 def rss_mib(pid):
@@ -128,7 +145,8 @@ def wait_first_frame(process, timeout=20):
     return wait_line(process, FIRST_FRAME, timeout)
 
 
-def run_one(command, env, settle, click=None, cpu=0, picture=False):
+def run_one(command, env, settle, click=None, cpu=0, picture=False, screen=None):
+    """With `screen`, the window is made to cover it after its first frame."""
     process = start(command, env)
     result = {}
     try:
@@ -136,6 +154,8 @@ def run_one(command, env, settle, click=None, cpu=0, picture=False):
         if result["frame"] is None:
             print(f"  {os.path.basename(command[0])}: no start-up line", file=sys.stderr)
             return result
+        if screen:
+            fill_screen(env, process.pid, screen)
         if picture:
             result["picture"] = wait_line(process, FIRST_PICTURE, timeout=10)
         time.sleep(settle)
@@ -253,7 +273,7 @@ class Sampler(threading.Thread):
             time.sleep(0.05)
 
 
-def play_party(app, script, env, settle, workdir, shots=None):
+def play_party(app, script, env, settle, workdir, shots=None, screen=None):
     """Plays `script` in the app's window; answers [(stage, peak MiB)] or None. With `shots`, the
     screen at the end of each stage goes there (X window dumps, numbered), to see that the party
     went as the script means."""
@@ -264,13 +284,15 @@ def play_party(app, script, env, settle, workdir, shots=None):
         defaults.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
                        '<key>InstructionsViewShownCount</key><integer>6</integer></dict></plist>\n')
     env = dict(env, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(workdir, "party-data"))
-    process = start([app], env)
+    process = start([app] + (["--fullscreen"] if screen else []), env)
     sampler = Sampler(process.pid)
     sampler.start()
     try:
         if wait_first_frame(process) is None:
             print("  app: no start-up line", file=sys.stderr)
             return None
+        if screen:
+            fill_screen(env, process.pid, screen)
         window = Window(env, process.pid)
         time.sleep(settle)
         for name, commands in read_party(script):
@@ -305,7 +327,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", action="append", help="the app (build/app/zorbel); more than once to compare builds in one run")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--renderer", choices=["gl", "cairo", "both"], default="both")
+    parser.add_argument("--renderer", choices=["gl", "cairo", "app", "both", "all"], default="both")
+    parser.add_argument("--screen", default="1280x1024", help="the X screen's size in pixels, WIDTHxHEIGHT")
+    parser.add_argument("--fullscreen", action="store_true", help="starts the apps and the bare window full screen")
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--cpu-seconds", type=float, default=0)
     parser.add_argument("--first-run", action="store_true")
@@ -321,19 +345,24 @@ def main():
     server = None
     try:
         bare = build_bare(workdir)
-        server, display = start_xvfb()
-        renderers = ["gl", "cairo"] if args.renderer == "both" else [args.renderer]
+        server, display = start_xvfb(args.screen)
+        renderers = {"both": ["gl", "cairo"], "all": ["gl", "cairo", "app"]}.get(args.renderer, [args.renderer])
+        full = ["--fullscreen"] if args.fullscreen else []
+        fill = args.screen if args.fullscreen else None
         for renderer in renderers:
             env = dict(os.environ, DISPLAY=display, GSK_RENDERER=renderer, ZORBEL_STARTUP_TIME="1")
+            if renderer == "app":
+                del env["GSK_RENDERER"]
             env.pop("WAYLAND_DISPLAY", None)
             runs = {app: [] for app in apps}
             bare_runs = []
             for run in range(args.runs):
                 cpu = args.cpu_seconds if run == args.runs - 1 else 0
                 for app in apps:
-                    runs[app].append(run_one([app], env, args.settle, click=(337, 450), cpu=cpu, picture=True))
-                bare_runs.append(run_one([bare], env, args.settle, cpu=cpu))
-            print(f"renderer {renderer}, {args.runs} runs, min / median / max")
+                    runs[app].append(run_one([app, *full], env, args.settle, click=(337, 450), cpu=cpu, picture=True, screen=fill))
+                bare_runs.append(run_one([bare], env, args.settle, cpu=cpu, screen=fill))
+            print(f"{'the renderer each picks' if renderer == 'app' else 'renderer ' + renderer}, {args.runs} runs, min / median / max,"
+                  f" screen {args.screen}{' full screen' if full else ''}")
             print(f"  bare window           first painted frame {summary([r.get('frame') for r in bare_runs], 'ms')},"
                   f" resident {summary([r.get('rss') for r in bare_runs], 'MiB')}")
             for app in apps:
@@ -362,11 +391,14 @@ def main():
                 first = run_one([app], fresh, args.settle, picture=True)
                 print(f"  first run, empty home {app if len(apps) > 1 else 'app'}: first frame {first.get('frame')} ms,"
                       f" first movie picture {first.get('picture')} ms, first decoded picture {first.get('decoded')} ms")
-            if args.party:
-                stages = play_party(apps[-1], args.party, env, args.settle, workdir, args.shots and os.path.join(args.shots, renderer))
-                bare_rss = run_one([bare], env, args.settle).get("rss")
+            for number, app in enumerate(apps) if args.party else ():
+                shots = args.shots and os.path.join(args.shots, renderer if len(apps) == 1 else f"{renderer}-{number}")
+                stages = play_party(app, args.party, env, args.settle, workdir, shots, fill)
+                bare_rss = run_one([bare], env, args.settle, screen=fill).get("rss")
                 if stages:
                     peak = max(value for _, value in stages)
+                    if len(apps) > 1:
+                        print(f"  {app}")
                     print(f"  whole party, peak     app {peak:.0f} MiB   bare {bare_rss or float('nan'):.0f} MiB"
                           f"   over bare {peak - (bare_rss or float('nan')):.0f} MiB")
                     for name, value in stages:
