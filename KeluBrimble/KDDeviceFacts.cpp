@@ -4,11 +4,12 @@
 #include "KeluBrimble/KDSchemeHandlers.h"
 #include "KeluBrimble/KDVendorIdentifier.h"
 
+#include "services/SystemProbes.h"
+
 #include "core/Bundle.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 
-#include <gio/gio.h>
 
 namespace {
 
@@ -28,28 +29,6 @@ int platformOrientation(core::Orientation orientation)
         return 4;
     }
     return 0;
-}
-
-// The desktop's location switch (GSettings "org.gnome.system.location" "enabled"); off when the
-// desktop has no such setting. The schema is looked up first: asking GSettings for a schema that is not
-// installed would abort the process.
-bool desktopLocationServicesEnabled()
-{
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source)
-        return false;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.system.location", TRUE);
-    if (!schema)
-        return false;
-    bool hasKey = g_settings_schema_has_key(schema, "enabled");
-    bool enabled = false;
-    if (hasKey) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        enabled = g_settings_get_boolean(settings, "enabled");
-        g_object_unref(settings);
-    }
-    g_settings_schema_unref(schema);
-    return enabled;
 }
 
 } // namespace
@@ -78,7 +57,7 @@ KDDeviceFacts KDDeviceFacts::system()
     facts.statusBarOrientation = [] { return platformOrientation(core::Device::current().orientation()); };
     // The simulated screen has no notch or system bars over the app.
     facts.safeAreaInsets = [] { return KDSafeAreaInsets {}; };
-    facts.locationServicesEnabled = desktopLocationServicesEnabled;
+    facts.locationServicesEnabled = services::locationServicesEnabled;
     facts.connectionType = [] { return KDConnectionMonitor::shared().connectionType(); };
     facts.canOpenURL = [](std::string const& address) { return KDSchemeHandlers::canOpenURL(address); };
     facts.vendorId = []() -> std::optional<std::string> { return KDVendorIdentifier::in(core::UserDefaults::standard()); };

@@ -3,7 +3,7 @@
 #include "KeluBrimble/KDDebug.h"
 #include "KeluBrimble/KDUtils.h"
 
-#include <glib.h>
+#include "core/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -224,16 +224,8 @@ bool KDDeviceInfo::hasCamera() { return hasNumberedEntry(facts().deviceFolder, "
 
 std::string KDDeviceInfo::timeZone()
 {
-    std::string name = facts().timeZoneName();
-    // GLib reads an absent or empty name as "the local zone"; the device's zone is what counts here.
-    GTimeZone* zone = name.empty() ? nullptr : g_time_zone_new_identifier(name.c_str());
-    if (!zone)
-        zone = g_time_zone_new_utc();
     double unixSeconds = std::floor(facts().now().secondsSinceReference + core::kReferenceDateUnixSeconds);
-    int interval = g_time_zone_find_interval(zone, G_TIME_TYPE_UNIVERSAL, gint64(unixSeconds));
-    std::string abbreviation = interval >= 0 ? g_time_zone_get_abbreviation(zone, interval) : "UTC";
-    g_time_zone_unref(zone);
-    return abbreviation;
+    return core::text::timeZoneAbbreviation(facts().timeZoneName(), std::int64_t(unixSeconds));
 }
 
 std::string KDDeviceInfo::urlScheme()

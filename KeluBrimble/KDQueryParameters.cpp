@@ -1,6 +1,6 @@
 #include "KeluBrimble/KDQueryParameters.h"
 
-#include <glib.h>
+#include "core/Text.h"
 
 std::string kd_escapeQueryParameter(std::string_view text)
 {
@@ -9,7 +9,7 @@ std::string kd_escapeQueryParameter(std::string_view text)
     escaped.reserve(text.size());
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        bool unreserved = g_ascii_isalnum(char(byte)) || c == '-' || c == '.' || c == '_' || c == '~';
+        bool unreserved = core::text::isAsciiAlphanumeric(char(byte)) || c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved && byte < 0x80) {
             escaped += c;
         } else {
@@ -29,10 +29,10 @@ bool isValidAddress(std::string const& text)
 {
     static constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=%";
     for (char c : text) {
-        if (!(g_ascii_isalnum(c) || allowed.find(c) != std::string_view::npos))
+        if (!(core::text::isAsciiAlphanumeric(c) || allowed.find(c) != std::string_view::npos))
             return false;
     }
-    return g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    return core::text::isAbsoluteAddress(text);
 }
 
 } // namespace

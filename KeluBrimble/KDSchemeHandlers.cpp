@@ -1,6 +1,6 @@
 #include "KeluBrimble/KDSchemeHandlers.h"
 
-#include <gio/gio.h>
+#include "services/SystemProbes.h"
 
 namespace {
 
@@ -36,9 +36,5 @@ bool KDSchemeHandlers::canOpenURL(std::string_view address)
     auto scheme = schemeOf(address);
     if (!scheme)
         return false;
-    GAppInfo* handler = g_app_info_get_default_for_uri_scheme(scheme->c_str());
-    if (!handler)
-        return false;
-    g_object_unref(handler);
-    return true;
+    return services::hasHandlerForScheme(*scheme);
 }

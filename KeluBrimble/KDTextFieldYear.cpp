@@ -6,7 +6,7 @@
 
 #include "core/Device.h"
 
-#include <glib.h>
+#include "core/Text.h"
 
 #include <string>
 
@@ -36,15 +36,13 @@ std::optional<int> KDTextFieldYear::dateWithYearFromString(std::string_view text
     constexpr int kMaximumDigits = 9; // 999 999 999 still fits an int
     int year = 0;
     int digits = 0;
-    char const* p = text.data();
-    char const* end = p + text.size();
-    while (p < end) {
-        gunichar c = g_utf8_get_char_validated(p, end - p);
-        int digit = (c == gunichar(-1) || c == gunichar(-2)) ? -1 : g_unichar_digit_value(c);
+    while (!text.empty()) {
+        auto c = core::text::firstUtf8Character(text);
+        int digit = c ? core::text::unicodeDigitValue(c->codePoint) : -1;
         if (digit < 0 || ++digits > kMaximumDigits)
             return 0;
         year = year * 10 + digit;
-        p = g_utf8_next_char(p);
+        text.remove_prefix(c->length);
     }
     return year;
 }

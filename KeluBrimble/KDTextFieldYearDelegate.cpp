@@ -1,6 +1,6 @@
 #include "KeluBrimble/KDTextFieldYearDelegate.h"
 
-#include <glib.h>
+#include "core/Text.h"
 
 #include <algorithm>
 
@@ -10,17 +10,15 @@ namespace {
 std::size_t utf16Length(std::string_view text)
 {
     std::size_t units = 0;
-    char const* p = text.data();
-    char const* end = p + text.size();
-    while (p < end) {
-        gunichar c = g_utf8_get_char_validated(p, end - p);
-        if (c == gunichar(-1) || c == gunichar(-2)) {
+    while (!text.empty()) {
+        auto c = core::text::firstUtf8Character(text);
+        if (!c) {
             ++units;
-            ++p;
+            text.remove_prefix(1);
             continue;
         }
-        units += c > 0xFFFF ? 2 : 1;
-        p = g_utf8_next_char(p);
+        units += c->codePoint > 0xFFFF ? 2 : 1;
+        text.remove_prefix(c->length);
     }
     return units;
 }
@@ -30,18 +28,15 @@ std::size_t utf16Length(std::string_view text)
 std::string KDTextFieldYearDelegate::validCharactersForString(std::string_view text)
 {
     std::string digits;
-    char const* p = text.data();
-    char const* end = p + text.size();
-    while (p < end) {
-        gunichar c = g_utf8_get_char_validated(p, end - p);
-        if (c == gunichar(-1) || c == gunichar(-2)) {
-            ++p; // not text at all: dropped like any other non-digit
+    while (!text.empty()) {
+        auto c = core::text::firstUtf8Character(text);
+        if (!c) {
+            text.remove_prefix(1); // not text at all: dropped like any other non-digit
             continue;
         }
-        char const* next = g_utf8_next_char(p);
-        if (g_unichar_isdigit(c))
-            digits.append(p, next);
-        p = next;
+        if (core::text::unicodeDigitValue(c->codePoint) >= 0)
+            digits.append(text.substr(0, c->length));
+        text.remove_prefix(c->length);
     }
     return digits;
 }

@@ -1,6 +1,6 @@
 #include "KeluBrimble/KDVendorIdentifier.h"
 
-#include <glib.h>
+#include "services/SystemProbes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +17,7 @@ std::string upperCased(std::string text)
 
 std::string newUuid()
 {
-    gchar* random = g_uuid_string_random();
-    std::string uuid(random);
-    g_free(random);
-    return upperCased(std::move(uuid));
+    return upperCased(services::randomUuid());
 }
 
 } // namespace
@@ -30,7 +27,7 @@ std::string KDVendorIdentifier::in(core::UserDefaults& store)
     // Two first asks at once must not make two identifiers.
     static std::mutex lock;
     std::lock_guard guard(lock);
-    if (auto stored = store.stringForKey(kDefaultsKey); stored && g_uuid_string_is_valid(stored->c_str()))
+    if (auto stored = store.stringForKey(kDefaultsKey); stored && services::isUuid(*stored))
         return upperCased(*stored);
     std::string uuid = newUuid();
     store.setString(kDefaultsKey, uuid);

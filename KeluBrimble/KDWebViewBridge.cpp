@@ -12,9 +12,9 @@
 #include "ui/Application.h"
 
 #include "core/Log.h"
+#include "core/Text.h"
 #include "core/UserDefaults.h"
 
-#include <glib.h>
 
 namespace {
 
@@ -49,7 +49,7 @@ std::optional<std::string> addressIn(core::Value const* value)
 {
     if (!value || !value->isText() || value->text()->empty())
         return std::nullopt;
-    if (!g_uri_is_valid(value->text()->c_str(), G_URI_FLAGS_NONE, nullptr))
+    if (!core::text::isAbsoluteAddress(*value->text()))
         return std::nullopt;
     return *value->text();
 }
@@ -57,19 +57,8 @@ std::optional<std::string> addressIn(core::Value const* value)
 // Strict standard Base64 (RFC 4648, padded); nothing for anything else.
 std::optional<std::string> decodeBase64(std::string const& text)
 {
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        bool padding = c == '=' && i + 2 >= text.size() && (i + 1 == text.size() || text[i + 1] == '=');
-        if (!(g_ascii_isalnum(c) || c == '+' || c == '/' || padding))
-            return std::nullopt;
-    }
-    gsize size = 0;
-    guchar* bytes = g_base64_decode(text.c_str(), &size);
-    std::string decoded(reinterpret_cast<char const*>(bytes), size);
-    g_free(bytes);
-    if (!g_utf8_validate(decoded.data(), gssize(decoded.size()), nullptr))
+    auto decoded = core::text::base64Decode(text);
+    if (!decoded || !core::text::isValidUtf8(*decoded))
         return std::nullopt;
     return decoded;
 }
@@ -314,9 +303,7 @@ void KDWebViewBridge::saveWebClientPreferences(core::Value const& data)
         return;
     }
     KDDebug::log("The merged dictionary in json:\n" + *text);
-    gchar* encoded = g_base64_encode(reinterpret_cast<guchar const*>(text->data()), text->size());
-    std::string base64(encoded);
-    g_free(encoded);
+    std::string base64 = core::text::base64Encode(*text);
     KDDebug::log("The merged dictionary encoded to base64:\n" + base64);
     KDDebug::log(std::string("Saving the merged dictionary result to NSUserDefault with the key: ") + kPreferencesKey);
     core::UserDefaults::standard().setString(kPreferencesKey, base64);
