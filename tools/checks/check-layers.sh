@@ -1,74 +1,89 @@
 #!/usr/bin/env bash
-# check-layers.sh [SOURCE_DIR]: fails when a file includes a library of a higher layer, or when code
-# above the shell includes a toolkit header directly. The build already keeps a library from reaching
-# what it does not link; this keeps the links themselves pointing down.
+# check-layers.sh SOURCE_DIR TABLE: fails when a file includes a library its target does not link, when
+# the links themselves go round in a circle, or when a file includes a toolkit header (GTK, GLib, GIO,
+# cairo, pango, gdk-pixbuf, GStreamer, WebKit, libsoup, SDL, fontconfig) without its own target
+# linking a system package, or anywhere above platform/ (the app, the kit, the promotion service).
 #
-# Layers, lowest first: core < ui < media (and the sound output module it loads), net < web (and the
-# engine module it loads), services < shell; the app's catalogue and table, the kit and the promotion
-# service sit above the platform (never the shell); tools and tests may use anything.
+# TABLE is <build>/layers.txt, which the configure step writes from the CMake targets
+# (cmake/Layers.cmake): "<folder or file>|<include prefixes it may use>|<toolkit or nothing>". The
+# compiler already refuses a header of a library that is not linked; this also covers headers that no
+# compiled file includes, the toolkit headers that linking a platform library brings along, and cycles.
+# Tools and tests may use anything and are not checked.
 set -euo pipefail
-top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+top=$1
+table=$2
+[ -f "$table" ] || { echo "check-layers: no table $table (configure the build first)"; exit 1; }
 cd "$top"
 
-# folder -> the include prefixes its files may use (its own included).
-declare -A allowed=(
-  [platform/core]="core"
-  [platform/ui]="core ui"
-  [platform/media]="core ui media"
-  [platform/soundoutput]="media"
-  [platform/net]="core net"
-  [platform/web]="core ui net web"
-  [platform/webengine]="web"
-  [platform/services]="core net services"
-  [platform/shell]="core ui media net web services shell"
-  [app/catalogue]="core ui media net web services catalogue"
-  [app/table]="core ui media net web services catalogue table"
-  [KeluBrimble]="core ui media net web services KeluBrimble"
-  [promotion]="core ui media net web services KeluBrimble promotion"
-  [app]="core ui media net web services catalogue table KeluBrimble promotion app"
-)
-# The program's entry point puts the app into the window, so it alone may reach the shell.
-declare -A exceptions=([app/main.cpp]="shell")
-# Every prefix that names one of the project's libraries; anything else ("gtk/gtk.h", "nlohmann/...")
-# is a system header and is checked by the toolkit rule below.
-known="core ui media soundoutput net web webengine services shell catalogue table KeluBrimble promotion app"
-# Toolkit headers that only the shell, the web and the media libraries may include.
-toolkit='^(gtk|gdk|gsk|webkit|jsc|gst|SDL2?|libsoup)/|^SDL'
+declare -A allowed toolkit own
+entries=()
+while IFS='|' read -r path prefixes kit; do
+  [ -n "$path" ] || continue
+  entries+=("$path")
+  allowed[$path]=" $prefixes "
+  toolkit[$path]=$kit
+  own[$path]=$(basename "$path")
+done <"$table"
+# Every prefix that names one of the project's libraries; anything else ("nlohmann/...", "gtest/...")
+# is a system header and is checked by the toolkit rule alone.
+known=" "
+for path in "${entries[@]}"; do
+  [ -d "$path" ] && known+="${own[$path]} "
+done
+toolkitHeaders='^(gtk|gdk|gsk|webkit|jsc|gst|SDL|libsoup|glib|gio|gobject|cairo|pango|fontconfig)'
 
 failures=0
-for folder in "${!allowed[@]}"; do
+
+# The links point one way: no two libraries may each use the other.
+for a in "${entries[@]}"; do
+  [ -d "$a" ] || continue
+  for b in "${entries[@]}"; do
+    [ -d "$b" ] && [ "$a" \< "$b" ] || continue
+    if [[ "${allowed[$a]}" == *" ${own[$b]} "* && "${allowed[$b]}" == *" ${own[$a]} "* ]]; then
+      echo "$a and $b link each other"
+      failures=$((failures + 1))
+    fi
+  done
+done
+
+for folder in "${entries[@]}"; do
   [ -d "$folder" ] || continue
-  # app/ holds its sub-libraries' folders; they are checked on their own.
+  # Sub-folders with entries of their own (app/catalogue in app) are checked on their own.
   prune=()
-  [ "$folder" = app ] && prune=(-path app/catalogue -prune -o -path app/table -prune -o)
-  # One grep per folder (not per file): the check runs three times in its own self-test.
+  for other in "${entries[@]}"; do
+    if [ "$other" != "$folder" ] && [ -d "$other" ] && [[ "$other" == "$folder"/* ]]; then
+      prune+=(-path "$other" -prune -o)
+    fi
+  done
+  # One grep per folder (not per file): the check runs several times in its own self-test.
   while IFS= read -r hit; do
     file=${hit%%:*}; rest=${hit#*:}
     line=${rest%%:*}; spec=${rest#*:}
     name=${spec#*[\"<]}; name=${name%[\">]*}
+    entry=$folder
+    [ -n "${allowed[$file]:-}" ] && entry=$file # a program's own source in a library's folder
     prefix=${name%%/*}
     [ "$prefix" = "$name" ] && prefix=""
-    if [ -n "$prefix" ] && [[ " $known " == *" $prefix "* ]]; then
-      ok=" ${allowed[$folder]} ${exceptions[$file]:-} "
-      if [[ "$ok" != *" $prefix "* ]]; then
-        echo "$file:$line: includes \"$name\", a higher or unrelated layer than $folder may use"
+    if [ -n "$prefix" ] && [[ "$known" == *" $prefix "* ]]; then
+      if [[ "${allowed[$entry]}" != *" $prefix "* ]]; then
+        echo "$file:$line: includes \"$name\", a library that $entry does not link"
         failures=$((failures + 1))
       fi
-    elif [[ "$name" =~ $toolkit ]]; then
-      case "$folder" in
-      platform/shell | platform/web | platform/webengine | platform/media | platform/soundoutput | platform/net) ;;
-      *)
-        echo "$file:$line: includes <$name>; only the shell, web, web engine, media, sound output and net libraries talk to the toolkit"
+    elif [[ "$name" =~ $toolkitHeaders ]]; then
+      if [[ "$folder" != platform/* ]]; then
+        echo "$file:$line: includes <$name>; code above platform/ reaches the system through platform/ only"
         failures=$((failures + 1))
-        ;;
-      esac
+      elif [ "${toolkit[$entry]}" != toolkit ]; then
+        echo "$file:$line: includes <$name>, but $entry links no system package itself"
+        failures=$((failures + 1))
+      fi
     fi
   done < <(find "$folder" "${prune[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
     | xargs -0 -r grep -HnE '^\s*#\s*include\s*[<"]' /dev/null)
 done
 
 if [ "$failures" -gt 0 ]; then
-  echo "check-layers: $failures include(s) point the wrong way"
+  echo "check-layers: $failures include(s) or link(s) point the wrong way"
   exit 1
 fi
 echo "check-layers: every include points down"
