@@ -16,8 +16,19 @@ namespace {
 
 std::atomic<bool> s_logging { false };
 
-constexpr char const* kFetchQueueScript = "WebViewJavascriptBridge._fetchQueue();";
 constexpr std::size_t kLoggedTextLimit = 500;
+constexpr char const* kTooLargeAnswer = "Error: the message is too large";
+
+// Fetches one batch within the limits. The page measures the batch before it is handed over (in
+// UTF-16 units), so that a page whose own fetch passes the limits hands over only the length.
+std::string fetchScript()
+{
+    std::string const batch = std::to_string(PageBridge::kMaxBatchLength);
+    return "(function () { var bridge = window.WebViewJavascriptBridge;"
+           " var text = bridge && typeof bridge._fetchQueue === 'function' ? bridge._fetchQueue("
+        + std::to_string(PageBridge::kMaxBatchMessages) + ", " + batch + ", " + std::to_string(PageBridge::kMaxMessageLength) + ") : null;"
+        + " if (typeof text !== 'string') return null; return text.length <= " + batch + " ? text : text.length; })()";
+}
 
 std::string lowercase(std::string_view text)
 {
@@ -209,12 +220,17 @@ void PageBridge::inject(WebView& webView)
 void PageBridge::fetchQueue(WebView& webView)
 {
     std::weak_ptr<PageBridge> weak = weak_from_this();
-    webView.evaluateJavaScript(kFetchQueueScript, [weak](std::optional<core::Value> const& answer, std::optional<WebError> const& error) {
+    webView.evaluateJavaScript(fetchScript(), [weak](std::optional<core::Value> const& answer, std::optional<WebError> const& error) {
         auto self = weak.lock();
         if (!self)
             return;
         if (error) {
             core::Log::system("page bridge: fetching the page's messages failed: " + error->description);
+            return;
+        }
+        if (answer && answer->isNumber()) {
+            core::Log::system("page bridge: the page's messages (" + answer->description() + " characters at once) pass the limit of "
+                + std::to_string(kMaxBatchLength) + " and were dropped unread");
             return;
         }
         std::string const* text = answer ? answer->text() : nullptr;
@@ -240,6 +256,11 @@ void PageBridge::handleBatch(std::weak_ptr<PageBridge> const& weak, std::string 
         core::Log::system("page bridge: the page's messages are not a JSON array");
         return;
     }
+    if (batch->size() > kMaxBatchMessages) {
+        core::Log::system("page bridge: the page handed over " + std::to_string(batch->size()) + " messages at once, more than the limit of "
+            + std::to_string(kMaxBatchMessages) + "; all were dropped");
+        return;
+    }
     for (auto const& message : *batch->array()) {
         // A handler may have closed the screen that owned this bridge: the rest of the batch is dropped.
         auto self = weak.lock();
@@ -259,6 +280,12 @@ void PageBridge::handleBatch(std::weak_ptr<PageBridge> const& weak, std::string 
             };
         }
         core::Value const* name = message.find("handlerName");
+        if (core::Value const* length = message.find("tooLarge")) {
+            core::Log::system("page bridge: a call to " + shortened(name ? name->description() : std::string("(none)")) + " of " + shortened(length->description())
+                + " characters was refused: one message may hold " + std::to_string(kMaxMessageLength) + " at most");
+            answer(core::Value(kTooLargeAnswer));
+            continue;
+        }
         auto handler = name && name->isText() ? self->m_handlers.find(*name->text()) : self->m_handlers.end();
         if (handler == self->m_handlers.end()) {
             core::Log::system("page bridge: no handler named " + (name ? name->description() : std::string("(none)")) + "; the call gets no answer");
@@ -288,8 +315,17 @@ void PageBridge::deliver(core::Value const& message)
         core::Log::system("page bridge: an answer for a page outside the maker's hosts was dropped");
         return;
     }
+    std::string json = core::Json::serialize(message).value_or("null");
+    if (json.size() > kMaxMessageLength) {
+        core::Log::system("page bridge: an answer of " + std::to_string(json.size()) + " bytes passes the limit of " + std::to_string(kMaxMessageLength)
+            + "; the page gets an error answer instead");
+        core::Value refused = core::Value::makeDictionary({ { "responseData", core::Value(kTooLargeAnswer) } });
+        if (core::Value const* id = message.find("responseId"))
+            refused["responseId"] = *id;
+        return deliver(refused);
+    }
     std::string script = deliveryScript(message);
-    logTraffic("sent", core::Json::serialize(message).value_or(""));
+    logTraffic("sent", json);
     webView->evaluateJavaScript(script, [](auto const&, std::optional<WebError> const& error) {
         if (error)
             core::Log::system("page bridge: delivering an answer failed: " + error->description);

@@ -14,6 +14,12 @@
 // navigation question and load result on to its own navigation delegate (allowing what that one does
 // not decide).
 //
+// Limits: the page hands its messages over in batches of at most kMaxBatchMessages messages and
+// kMaxBatchLength characters of JSON text (the rest follow in later batches), measured in the page
+// before anything is handed over; a batch past them is dropped unread with a system log line. A call
+// whose message passes kMaxMessageLength is refused, with a log line and the answer "Error: the
+// message is too large"; an answer that would pass it reaches the page as that answer instead.
+//
 // Trust: only pages whose main frame's origin is one of the allowed hosts are answered: https, or plain
 // http on this machine's loopback (the local stand-in and tests), on the host and port an allowed entry
 // names (an entry without a port names the scheme's default). Other pages' messages are dropped with a
@@ -46,6 +52,10 @@ public:
     using Answer = std::function<void(core::Value const& responseData)>;
     // `data` is nothing when the page passed no data at all.
     using Handler = std::function<void(std::optional<core::Value> const& data, Answer const& answer)>;
+
+    static constexpr std::size_t kMaxMessageLength = 1024 * 1024;
+    static constexpr std::size_t kMaxBatchMessages = 100;
+    static constexpr std::size_t kMaxBatchLength = 2 * kMaxMessageLength;
 
     // A bridge attached to `webView`: it becomes the web view's navigation delegate.
     static std::shared_ptr<PageBridge> make(std::shared_ptr<WebView> const& webView);

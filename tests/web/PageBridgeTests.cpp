@@ -223,6 +223,72 @@ TEST_F(PageBridgePage, ABatchStopsOnceTheBridgeIsGone)
     EXPECT_EQ(calls, (std::vector<std::string> { "close" }));
 }
 
+TEST_F(PageBridgePage, MessagesPastTheLimitAreRefusedWithAnErrorAnswer)
+{
+    LogCapture log;
+    bridge->registerHandler("big", [](auto const&, web::PageBridge::Answer const& answer) { answer(core::Value(std::string(1100 * 1024, 'y'))); });
+    openBridgePage();
+    evaluate(*webView, R"(
+        WebViewJavascriptBridge.callHandler('echo', 'x'.repeat(1100 * 1024), function (r) { results.push(r); });
+        WebViewJavascriptBridge.callHandler('echo', 'small', function (r) { results.push(r); });
+        WebViewJavascriptBridge.callHandler('big', null, function (r) { results.push(r); });
+    )");
+    ASSERT_TRUE(waitForResults(R"(["Error: the message is too large","small","Error: the message is too large"])"));
+    EXPECT_EQ(calls, (std::vector<std::string> { "\"small\"" })) << "the refused call reached no handler";
+    EXPECT_TRUE(log.contains("a call to \"echo\" of 11264")) << "the length of the message";
+    EXPECT_TRUE(log.contains("characters was refused: one message may hold 1048576 at most"));
+    EXPECT_TRUE(log.contains("bytes passes the limit of 1048576; the page gets an error answer instead"));
+}
+
+TEST_F(PageBridgePage, ThePageHandsItsMessagesOverInBatchesWithinTheLimits)
+{
+    openBridgePage();
+    // The batches as native code's fetches take them, read in the page before any is sent.
+    auto sizes = evaluate(*webView, R"(
+        var sizes = [];
+        function fetch(maxMessages, maxLength) { sizes.push(JSON.parse(WebViewJavascriptBridge._fetchQueue(maxMessages, maxLength, 1048576)).length); }
+        for (var i = 0; i < 250; i++) WebViewJavascriptBridge.callHandler('echo', i);
+        fetch(100, 2097152); fetch(100, 2097152); fetch(100, 2097152);
+        for (var i = 0; i < 5; i++) WebViewJavascriptBridge.callHandler('echo', 'x'.repeat(400000));
+        fetch(100, 1048576); fetch(100, 1048576); fetch(100, 1048576);
+        WebViewJavascriptBridge.callHandler('echo', 'x'.repeat(1000000));
+        fetch(100, 100);
+        for (var i = 0; i < 3; i++) WebViewJavascriptBridge.callHandler('echo', i);
+        sizes.push(JSON.parse(WebViewJavascriptBridge._fetchQueue()).length);
+        JSON.stringify(sizes);
+    )");
+    EXPECT_EQ(sizes, core::Value("[100,100,50,2,2,1,1,3]")) << "a message longer than a batch goes alone; without limits, all";
+
+    // Many calls at once all reach their handlers and their callbacks, in order, batch after batch.
+    calls.clear();
+    evaluate(*webView, "results = []; for (var i = 0; i < 250; i++) WebViewJavascriptBridge.callHandler('echo', i, function (r) { results.push(r); })");
+    ASSERT_TRUE(spinUntil([&] { return evaluate(*webView, "results.length") == core::Value(250); }, std::chrono::seconds(10)));
+    EXPECT_EQ(evaluate(*webView, "results.every(function (r, i) { return r === i; })"), core::Value(true));
+    ASSERT_EQ(calls.size(), 250u);
+    EXPECT_EQ(calls.back(), "249");
+}
+
+TEST_F(PageBridgePage, ABatchPastTheLimitsIsDroppedUnread)
+{
+    // A page whose own fetch ignores the limits.
+    struct Case {
+        char const* fetch;
+        char const* logged;
+    } const cases[] = {
+        { "JSON.stringify(Array(101).fill({ handlerName: 'echo', data: 1 }))", "handed over 101 messages at once, more than the limit of 100; all were dropped" },
+        { "'[' + JSON.stringify({ handlerName: 'echo', data: 'x'.repeat(2100000) }) + ']'", "characters at once) pass the limit of 2097152 and were dropped unread" },
+    };
+    for (auto const& c : cases) {
+        LogCapture log;
+        openBridgePage();
+        evaluate(*webView, std::string("WebViewJavascriptBridge._fetchQueue = function () { return ") + c.fetch + "; };"
+            + "WebViewJavascriptBridge.callHandler('echo', 1, function (r) { results.push(r); })");
+        EXPECT_TRUE(spinUntil([&] { return log.contains(c.logged); })) << c.logged;
+        spinFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(calls.empty()) << c.logged;
+    }
+}
+
 TEST_F(PageBridgePage, InjectingAgainKeepsThePagesBridge)
 {
     openBridgePage();
