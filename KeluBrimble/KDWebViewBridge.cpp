@@ -163,21 +163,28 @@ void KDWebViewBridge::handleAction(std::optional<core::Value> const& data, std::
     }
     KDDebug::log("Received a dictionary");
     auto protector = shared_from_this();
+    // Preferences that would pass their limit are refused (by the preferences step) and the page
+    // hears of it in place of the action's answer; the rest of the action goes on.
+    auto reply = [&](char const* response) {
+        bool const refused = JSONObject(*data, "save_to_preferences") && data->find("save_to_preferences")->isDictionary()
+            && !mergedPreferences(*data->find("save_to_preferences"), Trace::Quiet);
+        answer(core::Value(refused ? kPreferencesTooLargeAnswer : response));
+    };
     switch (getActionType(*data)) {
     case KDWebActionTypeClose:
-        answer(core::Value("Response from closeAction"));
+        reply("Response from closeAction");
         return closeAction(*data);
     case KDWebActionTypeEvent:
-        answer(core::Value("Response from eventAction"));
+        reply("Response from eventAction");
         return eventAction(*data);
     case KDWebActionTypeLink:
-        answer(core::Value("Response from linkAction"));
+        reply("Response from linkAction");
         return urlExternalAction(*data);
     case KDWebActionTypeStore:
-        answer(core::Value("Response from storeAction"));
+        reply("Response from storeAction");
         return openStoreAction(*data);
     case KDWebActionTypeVideo:
-        answer(core::Value("Response from videoAction"));
+        reply("Response from videoAction");
         return videoAction(*data);
     case KDWebActionTypeInvalid:
     case KDWebActionTypeMissing:
@@ -283,42 +290,72 @@ void KDWebViewBridge::saveWebClientPreferences(core::Value const& data)
         return;
     }
     KDDebug::log("The server preferences were received properly.");
-    KDDebug::log("deserializing the nsuserdefault for web client preferences.");
-    auto storedText = getPreferences();
-    auto stored = KDUtils::kd_deserializeMessageJSON(storedText && !storedText->empty() ? std::optional<std::string_view>(*storedText) : std::nullopt);
-    KDDebug::log("deserializing the newly recieved web client preferences.");
-
-    core::Value::Dictionary merged;
-    KDDebug::log("Adding the current preferences to the merging dictionary");
-    if (stored && stored->isDictionary())
-        merged = *stored->dictionary();
-    KDDebug::log("Adding the newly recieved preferences to the merging dictionary");
-    for (auto const& [key, value] : *received.dictionary())
-        merged[key] = value;
-
-    KDDebug::log("Serializing the merged dictionary");
-    auto text = KDUtils::kd_serializeMessageJSON(core::Value(merged));
-    if (!text) {
-        core::Log::system("page preferences could not be written as JSON; nothing stored");
+    auto merged = mergedPreferences(received, Trace::Logged);
+    if (!merged)
         return;
-    }
-    KDDebug::log("The merged dictionary in json:\n" + *text);
-    std::string base64 = core::text::base64Encode(*text);
-    KDDebug::log("The merged dictionary encoded to base64:\n" + base64);
     KDDebug::log(std::string("Saving the merged dictionary result to NSUserDefault with the key: ") + kPreferencesKey);
-    core::UserDefaults::standard().setString(kPreferencesKey, base64);
+    core::UserDefaults::standard().setString(kPreferencesKey, *merged);
     KDDebug::log("Server preferences were successfully stored");
 }
 
+std::optional<std::string> KDWebViewBridge::mergedPreferences(core::Value const& received, Trace trace)
+{
+    auto debug = [trace](std::string const& line) {
+        if (trace == Trace::Logged)
+            KDDebug::log(line);
+    };
+    auto system = [trace](std::string const& line) {
+        if (trace == Trace::Logged)
+            core::Log::system(line);
+    };
+    debug("deserializing the nsuserdefault for web client preferences.");
+    auto storedText = storedPreferences(trace);
+    auto stored = KDUtils::kd_deserializeMessageJSON(storedText && !storedText->empty() ? std::optional<std::string_view>(*storedText) : std::nullopt);
+    debug("deserializing the newly recieved web client preferences.");
+
+    core::Value::Dictionary merged;
+    debug("Adding the current preferences to the merging dictionary");
+    if (stored && stored->isDictionary())
+        merged = *stored->dictionary();
+    debug("Adding the newly recieved preferences to the merging dictionary");
+    if (auto const* dictionary = received.dictionary()) {
+        for (auto const& [key, value] : *dictionary)
+            merged[key] = value;
+    }
+
+    debug("Serializing the merged dictionary");
+    auto text = KDUtils::kd_serializeMessageJSON(core::Value(merged));
+    if (!text) {
+        system("page preferences could not be written as JSON; nothing stored");
+        return std::nullopt;
+    }
+    debug("The merged dictionary in json:\n" + *text);
+    if (std::size_t const stored = (text->size() + 2) / 3 * 4; stored > kMaxStoredPreferences) {
+        system("Page preferences not stored: with this save they would take " + std::to_string(stored) + " bytes, more than the limit of "
+            + std::to_string(kMaxStoredPreferences) + "; the stored preferences are kept");
+        return std::nullopt;
+    }
+    std::string base64 = core::text::base64Encode(*text);
+    debug("The merged dictionary encoded to base64:\n" + base64);
+    return base64;
+}
+
 std::optional<std::string> KDWebViewBridge::getPreferences(std::optional<core::Value> const&)
+{
+    return storedPreferences(Trace::Logged);
+}
+
+std::optional<std::string> KDWebViewBridge::storedPreferences(Trace trace)
 {
     auto stored = core::UserDefaults::standard().objectForKey(kPreferencesKey);
     if (!stored || (stored->isText() && stored->text()->empty()))
         return std::string();
     if (!stored->isText())
         return std::nullopt;
-    KDDebug::log("Base64: " + *stored->text());
+    if (trace == Trace::Logged)
+        KDDebug::log("Base64: " + *stored->text());
     auto decoded = decodeBase64(*stored->text());
-    KDDebug::log("Decoded:\n" + decoded.value_or("(null)"));
+    if (trace == Trace::Logged)
+        KDDebug::log("Decoded:\n" + decoded.value_or("(null)"));
     return decoded;
 }

@@ -48,6 +48,11 @@ enum KDWebActionType : long {
 class KDWebViewBridge final : public core::Object {
 public:
     static constexpr char const* kPreferencesKey = "keluBrimbleWebClientPreferences";
+    // The stored preferences (their Base64 text) take at most this many bytes: a save that would make
+    // them longer is refused with a system log line, the page action then answers
+    // kPreferencesTooLargeAnswer, and the stored preferences stay as they were.
+    static constexpr std::size_t kMaxStoredPreferences = 256 * 1024;
+    static constexpr char const* kPreferencesTooLargeAnswer = "Error: the preferences are too large";
 
     static std::shared_ptr<KDWebViewBridge> initWithWebView(std::shared_ptr<web::WebView> const& webView, std::weak_ptr<KDWebViewBridgeDelegate> delegate);
 
@@ -78,6 +83,12 @@ public:
     KDWebViewBridge() = default;
 
 private:
+    // The stored preferences with `received` merged in, as the Base64 text to store; nothing when
+    // that would pass kMaxStoredPreferences or cannot be written. Logged: with the preferences step's
+    // debug lines and a system log line for a refusal; Quiet: without any.
+    enum class Trace { Logged, Quiet };
+    std::optional<std::string> mergedPreferences(core::Value const& received, Trace trace);
+    static std::optional<std::string> storedPreferences(Trace trace);
     void handleAction(std::optional<core::Value> const& data, std::function<void(core::Value const&)> const& answer);
 
     std::weak_ptr<KDWebViewBridgeDelegate> m_delegate;

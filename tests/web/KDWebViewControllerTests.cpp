@@ -305,6 +305,34 @@ TEST_F(KitPage, PreferencesAreMergedStoredAsBase64AndReadBack)
     EXPECT_EQ(callFromPage("getPreferences"), core::Value(R"({"d":4})"));
 }
 
+TEST_F(KitPage, PreferencesThatWouldPassTheirLimitAreRefusedAndTheStoredOnesKept)
+{
+    LogCapture log;
+    servePage("/page", screenPage());
+    openScreen("page");
+    waitForBridge();
+    EXPECT_EQ(callFromPage("handleAction", "{ action: 'eventAction', save_to_preferences: { a: 1, b: 'x'.repeat(100000) } }"), core::Value("Response from eventAction"));
+    auto const stored = core::UserDefaults::standard().stringForKey(KDWebViewBridge::kPreferencesKey);
+    ASSERT_TRUE(stored);
+
+    // Each save alone would fit; with what is stored, it would not. The rest of the action goes on.
+    EXPECT_EQ(callFromPage("handleAction", "{ action: 'eventAction', analytics: { event_name: 'sent' }, save_to_preferences: { c: 'x'.repeat(100000) } }"),
+        core::Value(KDWebViewBridge::kPreferencesTooLargeAnswer));
+    EXPECT_EQ(callFromPage("handleAction", "{ action: 'linkAction', web_url: 'https://www.example.com/', save_to_preferences: { d: 'x'.repeat(200000) } }"),
+        core::Value(KDWebViewBridge::kPreferencesTooLargeAnswer));
+    EXPECT_TRUE(log.contains("Page preferences not stored: with this save they would take "));
+    EXPECT_TRUE(log.contains("bytes, more than the limit of 262144; the stored preferences are kept"));
+    EXPECT_EQ(core::UserDefaults::standard().stringForKey(KDWebViewBridge::kPreferencesKey), stored);
+    EXPECT_EQ(cloudEvents(), (std::vector<std::string> { "sent {}" }));
+    EXPECT_EQ(opened, (std::vector<std::string> { "https://www.example.com/" }));
+
+    // A save that fits still does.
+    EXPECT_EQ(callFromPage("handleAction", "{ action: 'eventAction', save_to_preferences: { a: 2 } }"), core::Value("Response from eventAction"));
+    auto read = callFromPage("getPreferences");
+    ASSERT_TRUE(read.isText());
+    EXPECT_EQ(read.text()->substr(0, 13), R"({"a":2,"b":"x)");
+}
+
 TEST_F(KitPage, TheCloseActionAnswersSendsItsEventStoresAndCloses)
 {
     servePage("/page", screenPage());
