@@ -29,6 +29,13 @@ void IntroViewController::viewDidLoad()
             if (auto self = weak.lock())
                 self->moviePlaybackDidFinish(notification);
         });
+    if (m_player) {
+        m_failureObservation = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kFailedToPlayNotification, m_player,
+            [weak = weakAs<IntroViewController>()](core::Notification const&) {
+                if (auto self = weak.lock(); self && self->m_appeared)
+                    self->endWithoutMovie();
+            });
+    }
     view()->setBackgroundColor(ui::Color::whiteColor());
 }
 
@@ -46,9 +53,16 @@ void IntroViewController::viewWillAppear(bool animated)
 void IntroViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    if (m_player || m_finished)
+    m_appeared = true;
+    if (!m_player || m_player->failure())
+        endWithoutMovie();
+}
+
+void IntroViewController::endWithoutMovie()
+{
+    if (m_finished || m_missingMovieEnd.isScheduled())
         return;
-    // No movie to play: over at once, once the intro is on screen.
+    // Over at once, on a later turn than the appearance.
     m_missingMovieEnd = core::RunLoop::main().after(core::Duration::zero(), [weak = weakAs<IntroViewController>()] {
         if (auto self = weak.lock())
             self->finish();

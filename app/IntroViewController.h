@@ -5,11 +5,13 @@
 // then: later touches and ends do nothing. The delegate dismisses it.
 //
 // The movie is "intro-ipadhd.m4v" of the main bundle on a screen of scale exactly 2.0, else
-// "intro.m4v". When that file is missing the intro ends as soon as it has appeared (on a later turn of
-// the run loop), so the child is never left in front of a blank screen.
+// "intro.m4v". When that file is missing, or the player finds it cannot play it (the player writes
+// the log line), the intro ends as soon as it has appeared (on a later turn of the run loop), so the
+// child is never left in front of a blank screen or a still picture.
 //
 // The view is white; the movie's picture (media::MoviePlayerView) fills it, on top. The controller
-// observes the player's did-play-to-end notification until it is destroyed. Main thread only.
+// observes the player's did-play-to-end and failed-to-play notifications until it is destroyed. Main
+// thread only.
 
 #include "ui/ViewController.h"
 
@@ -58,6 +60,8 @@ public:
 
 private:
     void moviePlaybackDidFinish(core::Notification const& notification);
+    // No movie will play: the intro ends once it has appeared.
+    void endWithoutMovie();
     // Tells the delegate, the first time only.
     void finish();
 
@@ -65,6 +69,8 @@ private:
     std::shared_ptr<media::MoviePlayer> m_player;
     std::shared_ptr<media::MoviePlayerView> m_playerView;
     core::NotificationCenter::Token m_endObservation;
+    core::NotificationCenter::Token m_failureObservation;
     core::ScheduledCall m_missingMovieEnd;
+    bool m_appeared = false;
     bool m_finished = false;
 };

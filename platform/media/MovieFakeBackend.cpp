@@ -2,29 +2,20 @@
 
 #include "media/MovieHeader.h"
 
-#include "core/Log.h"
-
 #include <algorithm>
 
 namespace media {
 
-namespace {
-
-std::optional<core::Duration> lengthOf(std::filesystem::path const& file)
+MovieFakeBackend::MovieFakeBackend(std::filesystem::path const& file, std::function<void()> ended, core::RunLoop& loop)
+    : MovieFakeBackend(std::nullopt, std::move(ended), loop)
 {
     auto header = MovieHeader::readFile(file);
-    if (!header) {
-        core::Log::system("Movie " + file.string() + " has no readable length (" + header.error() + "); it plays until it is stopped");
-        return std::nullopt;
+    if (header) {
+        m_duration = header->length();
+        return;
     }
-    return header->length();
-}
-
-} // namespace
-
-MovieFakeBackend::MovieFakeBackend(std::filesystem::path const& file, std::function<void()> ended, core::RunLoop& loop)
-    : MovieFakeBackend(lengthOf(file), std::move(ended), loop)
-{
+    // Found out on a later turn, as a real player finds out once it has opened the file.
+    m_failure = m_loop.after(core::Duration::zero(), [this, why = header.error()] { reportFailure(why); });
 }
 
 MovieFakeBackend::MovieFakeBackend(std::optional<core::Duration> duration, std::function<void()> ended, core::RunLoop& loop)

@@ -1,8 +1,9 @@
 #pragma once
 // media::MovieFakeBackend: the MoviePlayer backend of tests and the headless host. It shows and sounds
 // nothing; it keeps the movie's time on a run loop's clock (the main loop's by default, the manual
-// clock in tests). The length comes from the file's movie header (MovieHeader); a file without a
-// readable length makes a movie that never ends. The end comes `duration` of playing time after the
+// clock in tests). The length comes from the file's movie header (MovieHeader); a header without a
+// length makes a movie that never ends, and a file without a readable header (missing, empty, not a
+// movie) cannot be played: the backend reports that failure on the loop's next turn. The end comes `duration` of playing time after the
 // first play(), paused time not counted, as one delayed call on the loop, so always on a later turn.
 // It is ready to play at once, so a seek moves the playing time straight away.
 // Main thread only.
@@ -43,6 +44,7 @@ private:
     core::Duration m_played {}; // before m_resumedAt
     core::TimePoint m_resumedAt {};
     core::ScheduledCall m_end;
+    core::ScheduledCall m_failure;
     VideoGravity m_gravity = VideoGravity::ResizeAspect;
 };
 

@@ -3,6 +3,7 @@
 #include "media/MovieFakeBackend.h"
 #include "media/MoviePlayerBackend.h"
 
+#include "core/Log.h"
 #include "core/NotificationCenter.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ std::shared_ptr<MoviePlayer> MoviePlayer::make(std::filesystem::path file)
         player->m_backend = factory(player->m_file, ended);
     if (!player->m_backend)
         player->m_backend = std::make_unique<MovieFakeBackend>(player->m_file, std::move(ended));
+    player->m_backend->setFailureHandler([weak = std::weak_ptr<MoviePlayer>(player)](std::string const& why) {
+        if (auto strong = weak.lock())
+            strong->didFail(why);
+    });
     return player;
 }
 
@@ -44,7 +49,7 @@ MoviePlayer::~MoviePlayer() = default;
 
 void MoviePlayer::play()
 {
-    if (m_playing)
+    if (m_playing || m_failure)
         return;
     m_playing = true;
     m_backend->play();
@@ -76,6 +81,17 @@ void MoviePlayer::didPlayToEnd()
     m_playing = false;
     auto protector = shared_from_this();
     core::NotificationCenter::defaultCenter().post(kDidPlayToEndNotification, protector);
+}
+
+void MoviePlayer::didFail(std::string const& why)
+{
+    if (m_failure)
+        return;
+    m_failure = why.substr(0, why.find('\n')); // one line: media frameworks append their debug details
+    m_playing = false;
+    core::Log::system("The movie " + m_file.string() + " cannot be played: " + *m_failure);
+    auto protector = shared_from_this();
+    core::NotificationCenter::defaultCenter().post(kFailedToPlayNotification, protector);
 }
 
 } // namespace media

@@ -6,7 +6,10 @@
 //
 // Contract:
 //  - make() never fails: a file that is missing or cannot be played makes a player that shows nothing
-//    and never reaches its end (the caller decides what a missing file means).
+//    and never reaches its end. Once the backend has found that it cannot play the file (on a later
+//    run-loop turn), the player writes one system log line with the reason, stops playing for good
+//    (play() does nothing any more) and posts kFailedToPlayNotification, once, with the player as
+//    sender; an observer may let go of the player from inside it.
 //  - play() starts or resumes, pause() holds the picture; both do nothing when already so. play()
 //    after the end starts again from the beginning (a new play-through).
 //  - seek() moves the movie to a time from its start, playing or paused. Before the movie is ready
@@ -30,12 +33,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace media {
 
 class MoviePlayer : public core::Object {
 public:
     static constexpr char const* kDidPlayToEndNotification = "MoviePlayerItemDidPlayToEndTimeNotification";
+    static constexpr char const* kFailedToPlayNotification = "MoviePlayerItemFailedToPlayToEndTimeNotification";
 
     // A player of `file`, with a backend from the installed factory (the fake when none is).
     static std::shared_ptr<MoviePlayer> make(std::filesystem::path file);
@@ -46,6 +51,8 @@ public:
     void play();
     void pause();
     bool isPlaying() const { return m_playing; }
+    // Why the file cannot be played, once the backend has said so.
+    std::optional<std::string> const& failure() const { return m_failure; }
     void seek(core::Duration time);
     // The movie's length, when the file could be read.
     std::optional<core::Duration> duration() const;
@@ -63,12 +70,14 @@ protected:
 
 private:
     void didPlayToEnd();
+    void didFail(std::string const& why);
 
     static BackendFactory s_backendFactory;
 
     std::filesystem::path m_file;
     std::unique_ptr<Backend> m_backend;
     bool m_playing = false;
+    std::optional<std::string> m_failure;
 };
 
 } // namespace media

@@ -8,14 +8,20 @@
 // once (on the main thread, never from inside play()); the next play() starts from the beginning.
 // `ended` may destroy the player and with it the backend: a backend copies the callback before
 // calling it and touches nothing of itself afterwards.
+//
+// A backend that finds the file cannot be played (missing, not a movie, no decoder for it) says so
+// once through reportFailure(), on the main thread and never from inside play(); the same rules hold
+// as for `ended`. It then never ends.
 
 #include "media/MoviePlayer.h"
 #include "media/VideoGravity.h"
 
 #include "core/Clock.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace media {
 
@@ -39,6 +45,21 @@ public:
     virtual void showIn(std::weak_ptr<MoviePlayerView> view) { (void)view; }
     // How the picture fits the view's bounds (the view tells it whenever it changes).
     virtual void setVideoGravity(VideoGravity gravity) { (void)gravity; }
+
+    // The player hears of a failure through this (set once it has made the backend).
+    void setFailureHandler(std::function<void(std::string const& why)> failed) { m_failed = std::move(failed); }
+
+protected:
+    // The file cannot be played, because of `why`. The handler may destroy this backend.
+    void reportFailure(std::string const& why) const
+    {
+        auto failed = m_failed;
+        if (failed)
+            failed(why);
+    }
+
+private:
+    std::function<void(std::string const&)> m_failed;
 };
 
 } // namespace media

@@ -341,8 +341,15 @@ void MovieBackend::streamChanged(char const* property)
                 ended();
         });
     } else if (name == "error") {
-        if (GError const* error = gtk_media_stream_get_error(m_stream))
-            core::Log::debug("The movie " + m_file + " cannot be played: " + error->message);
+        GError const* error = gtk_media_stream_get_error(m_stream);
+        if (!error || m_failed)
+            return;
+        m_failed = true;
+        // From the run loop, as an end is: the player's observers may destroy this backend.
+        core::RunLoop::main().post([this, alive = std::weak_ptr<bool>(m_alive), why = std::string(error->message)] {
+            if (!alive.expired())
+                reportFailure(why);
+        });
     }
 }
 

@@ -14,7 +14,8 @@
 // first frame, so that a movie made at launch does not hold up the first picture; until then the
 // stream is null and play() waits. Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
 // through `ended` on a later turn of the main run loop, and only when no pause() came in between. A file that cannot be played (missing, not a movie, no decoder) shows nothing and never
-// ends; a debug log line says why. duration() is the stream's once it is loaded. A seek() before the
+// ends; the stream's error is reported as the player's failure, once, on a later turn of the main run
+// loop. duration() is the stream's once it is loaded. A seek() before the
 // file is loaded waits for it ("prepared") and is made before the movie starts.
 //
 // Poster: a movie "name.m4v" with a picture "name-poster.png" beside it (the app's intro: its first
@@ -118,6 +119,7 @@ private:
     bool m_onWindow = false;            // the window holds the picture
     std::optional<ui::Rect> m_placedAt; // the frame given to the window last
     bool m_playing = false;
+    bool m_failed = false; // the stream's error has been reported
     std::optional<core::Duration> m_pendingSeek; // asked for before the file was loaded
     std::uint64_t m_playThrough = 0; // moves on at every pause and end: a queued end of an older one is dropped
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // expires with the backend: a posted end sees it is gone

@@ -234,28 +234,42 @@ INSTANTIATE_TEST_SUITE_P(Scales, IntroMovie,
     testing::Values(std::pair { 1.0, "intro.m4v" }, std::pair { 2.0, "intro-ipadhd.m4v" }, std::pair { 3.0, "intro.m4v" }),
     [](auto const& info) { return "Scale" + std::to_string(int(info.param.first)); });
 
-TEST_F(AppTest, AMissingMovieEndsTheIntroAsSoonAsItHasAppeared)
+// A movie that is missing, or that the player cannot play, ends the intro as soon as it has appeared;
+// a movie the player cannot play says why in one system log line.
+class IntroWithoutMovie : public AppTest, public testing::WithParamInterface<char const*> { };
+
+TEST_P(IntroWithoutMovie, EndsTheIntroAsSoonAsItHasAppeared)
 {
-    // A main bundle with the interface files and settings, but without the movies.
+    std::string const movie = GetParam(); // "missing", or the bytes of intro.m4v
+    // A main bundle with the interface files and settings, and that movie.
     auto const real = core::Bundle::main()->resourcePath();
     auto const folder = host.defaultsDirectory() / "resources-without-movies";
     std::filesystem::create_directories(folder);
     for (auto name : { "MainWindow.json", "MenuViewController.json", "Info.plist", "Settings.plist" })
         std::filesystem::copy_file(real / name, folder / name);
+    if (movie != "missing")
+        std::ofstream(folder / "intro.m4v", std::ios::binary) << movie;
     core::Bundle::setMainBundlePath(folder);
 
     launch();
     ASSERT_NE(intro(), nullptr);
-    EXPECT_EQ(intro()->player(), nullptr);
+    EXPECT_EQ(intro()->player() == nullptr, movie == "missing");
     EXPECT_TRUE(intro()->hasFinished());
     EXPECT_FALSE(menu()->view()->isHidden());
     advanceSeconds(0.5);
     EXPECT_EQ(intro(), nullptr);
     EXPECT_TRUE(menu()->isAppearing());
+    int movieLines = 0;
+    for (auto const& line : host.trace().lines())
+        movieLines += line.find(" system ") != std::string::npos && line.find("intro.m4v") != std::string::npos;
+    EXPECT_EQ(movieLines, movie == "missing" ? 0 : 1) << host.trace().text();
 
     core::Bundle::setMainBundlePath({});
     ui::Image::clearNamedCache();
 }
+
+INSTANTIATE_TEST_SUITE_P(Movies, IntroWithoutMovie, testing::Values("missing", "", "not a movie at all, just text"),
+    [](auto const& info) { return std::string(info.param == std::string("missing") ? "Missing" : *info.param ? "Garbage" : "Empty"); });
 
 // --- The sound set-up ---
 

@@ -7,6 +7,7 @@
 #include "ui/Window.h"
 
 #include "core/Bundle.h"
+#include "core/Log.h"
 #include "core/Device.h"
 #include "core/ManualRunLoopDriver.h"
 #include "core/NotificationCenter.h"
@@ -149,7 +150,9 @@ TEST_F(MoviePlayerTest, PlayAfterTheEndIsANewPlayThroughFromTheStart)
     EXPECT_DOUBLE_EQ(ends[1].at, 7.0);
 }
 
-TEST_F(MoviePlayerTest, AMovieWithoutAReadableLengthNeverEnds)
+// A file that is no movie (or none at all) fails once, on a later turn, with one system log line; it
+// never ends, and play() does nothing afterwards.
+TEST_F(MoviePlayerTest, AFileThatIsNoMovieFailsOnceAndNeverEnds)
 {
     std::vector<std::uint8_t> garbage(5000);
     for (std::size_t i = 0; i < garbage.size(); ++i)
@@ -157,13 +160,34 @@ TEST_F(MoviePlayerTest, AMovieWithoutAReadableLengthNeverEnds)
     auto cut = movieBytes(4);
     ASSERT_GT(cut.size(), 30u);
     cut.erase(cut.end() - 30, cut.end()); // its last 30 bytes gone
+    std::vector<std::string> lines;
+    auto sink = core::Log::addSink([&](core::LogLevel level, std::string const& line) {
+        if (level == core::LogLevel::System)
+            lines.emplace_back(line);
+    });
+    std::vector<core::Object const*> failures;
+    auto token = core::NotificationCenter::defaultCenter().observe(MoviePlayer::kFailedToPlayNotification, nullptr,
+        [&](core::Notification const& note) { failures.push_back(note.object.get()); });
     for (auto const& file : { write("garbage.m4v", garbage), write("cut.m4v", cut), write("empty.m4v", {}), std::filesystem::path("/nonexistent/intro.m4v") }) {
+        SCOPED_TRACE(file);
+        failures.clear();
+        lines.clear();
         auto player = MoviePlayer::make(file);
-        EXPECT_FALSE(player->duration()) << file;
+        EXPECT_FALSE(player->duration());
         player->play();
-        EXPECT_TRUE(player->isPlaying());
+        EXPECT_TRUE(failures.empty()) << "not from inside make() or play()";
+        advance(0);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], player.get());
+        ASSERT_TRUE(player->failure());
+        EXPECT_FALSE(player->isPlaying());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(file.string() + " cannot be played"), std::string::npos) << lines[0];
+        player->play();
+        EXPECT_FALSE(player->isPlaying());
         advance(3600);
-        player->pause();
+        EXPECT_EQ(failures.size(), 1u);
+        EXPECT_EQ(lines.size(), 1u);
     }
     EXPECT_TRUE(ends.empty());
 }

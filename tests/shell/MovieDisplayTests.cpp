@@ -413,3 +413,24 @@ TEST_F(MovieDisplay, AMovieWhoseWindowClosesBeforeItsFirstPaintIsNeverOpened)
     frames();
     EXPECT_EQ(movie->stream(), nullptr);
 }
+
+// A file the media framework cannot play is the player's failure, reported once on a later turn; it
+// never ends.
+TEST_F(MovieDisplay, AFileThatIsNoMovieIsThePlayersFailure)
+{
+    MovieFolder folder;
+    int failures = 0, ends = 0;
+    auto failed = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kFailedToPlayNotification, nullptr,
+        [&](core::Notification const&) { ++failures; });
+    auto ended = core::NotificationCenter::defaultCenter().observe(media::MoviePlayer::kDidPlayToEndNotification, nullptr,
+        [&](core::Notification const&) { ++ends; });
+    player = media::MoviePlayer::make(folder.write("movie.m4v", "not a movie"));
+    player->play();
+    EXPECT_EQ(failures, 0) << "not from inside make() or play()";
+    ASSERT_TRUE(spinUntil([&] { return failures > 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(player->failure());
+    EXPECT_FALSE(player->isPlaying());
+    frames(5);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ends, 0);
+}
