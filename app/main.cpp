@@ -12,6 +12,7 @@
 #include "services/Settings.h"
 #include "shell/MovieBackend.h"
 #include "shell/Shell.h"
+#include "shell/UnbackedFolders.h"
 
 #include "ui/Application.h"
 
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
 {
     auto const mainEntered = std::chrono::steady_clock::now();
     noSessionBusToLaunch();
+    shell::UnbackedFolders::apply(); // changes the environment too: before any thread
     core::Context context; // the shared services of this run; they go after the shell and the app
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--settings")
