@@ -50,28 +50,6 @@ std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
         + pngChunk("IDAT", std::string("\x78\x9c\x01\x00\x00\xff\xff", 7));
 }
 
-// A PNG of `width` x `height` pixels of noise, which does not compress: cut short, it holds the first
-// rows only.
-std::string noisyPng(int width, int height)
-{
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width * 4; ++x) {
-            state = state * 1664525u + 1013904223u;
-            pixels[y * gdk_pixbuf_get_rowstride(pixbuf) + x] = guint8(state >> 24);
-        }
-    }
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
-    std::string bytes(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return bytes;
-}
-
 struct Outcome {
     std::optional<core::Result<RemoteImageLoader::Picture>> result;
     bool done() const { return result.has_value(); }
@@ -174,7 +152,7 @@ TEST_F(RemoteImageLoaderTest, EveryFailureIsReportedAndNothingIsCached)
 
 TEST_F(RemoteImageLoaderTest, APictureThatDecodesOnlyInPartIsRefused)
 {
-    std::string const whole = noisyPng(64, 64);
+    std::string const whole = testsupport::noisyPngBytes(64, 64);
     m_server.reply("/whole.png", 200, whole, "image/png");
     ASSERT_TRUE(*load(m_server.address("whole.png")).result);
     // Cut after the header and a few rows, in the middle of the pixel data, and in the last rows.
