@@ -5,7 +5,8 @@
 // With ZORBEL_STARTUP_TIME set, the time from the process's start until the first frame with the
 // intro on screen has been painted goes to standard error, and so does the time until the first frame
 // that shows the intro movie's first picture (its poster, or the movie itself when it has none) and
-// the time until the first frame that shows a picture the movie player decoded.
+// the time until the first frame that shows a picture the movie player decoded, and the time until
+// the frame painted after the first touch (which ends the intro) was handled.
 
 #include "ZorbelLaunch.h"
 
@@ -154,6 +155,8 @@ int main(int argc, char** argv)
         shell.setFirstPaintHandler([mainEntered, &launched] { reportStartupTime(mainEntered, launched); });
         shell.setFirstMoviePictureHandler([mainEntered] { reportPainted("first movie picture", mainEntered); });
         shell::MovieBackend::afterFirstDecodedPicture([mainEntered] { reportPainted("first decoded movie picture", mainEntered); });
+        // A touch on the intro ends it: this frame starts the menu's reveal.
+        shell.setFirstTouchPaintHandler([mainEntered] { reportPainted("end by the first touch, painted", mainEntered); });
     }
     return shell.run();
 }

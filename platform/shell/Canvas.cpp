@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <utility>
 
 // The canvas widget: a plain GtkWidget whose snapshot is the Canvas's drawing.
 struct ZorbelCanvasWidget {
@@ -255,6 +256,8 @@ void Canvas::deliver(std::vector<Finger> const& fingers)
     for (auto const& f : fingers)
         touches.push_back({ f.fingerId, f.phase, f.location });
     window->sendTouches(touches, core::RunLoop::main().now());
+    if (m_afterFirstTouch && std::any_of(fingers.begin(), fingers.end(), [](Finger const& f) { return f.phase == ui::TouchPhase::Began; }))
+        m_firstTouchPaint.wait(gtk_widget_get_frame_clock(m_widget), std::exchange(m_afterFirstTouch, nullptr));
 }
 
 } // namespace shell

@@ -62,6 +62,9 @@ public:
     bool hasPainted() const { return m_painted; }
     // Runs `call` once, after the first frame with a tree has been painted (at once when it has been).
     void afterFirstPaint(std::function<void()> call);
+    // Runs `call` once, after the frame painted once the first finger to go down has reached the app
+    // (the frame that shows what that touch did; for start-up figures).
+    void afterFirstTouchPaint(std::function<void()> call) { m_afterFirstTouch = std::move(call); }
 
     // Input in widget coordinates (button 1 of the mouse).
     void pointer(PointerAction action, double widgetX, double widgetY);
@@ -90,6 +93,8 @@ private:
     bool m_painted = false;
     AfterPaint m_firstPaint; // while the first frame with a tree is being painted
     std::vector<std::function<void()>> m_afterFirstPaint;
+    std::function<void()> m_afterFirstTouch;
+    AfterPaint m_firstTouchPaint;
 };
 
 } // namespace shell

@@ -125,6 +125,8 @@ void Shell::activate(GtkApplication* application)
         m_window->canvas().afterFirstPaint(m_firstPaint);
     if (m_firstMoviePicture)
         MovieBackend::afterFirstPicture(m_firstMoviePicture);
+    if (m_firstTouchPaint)
+        m_window->canvas().afterFirstTouchPaint(m_firstTouchPaint);
     if (m_options.fullscreen)
         m_window->toggleFullscreen();
     m_window->setTiltControlVisible(m_options.showTiltControl && !m_window->hasAccelerometer());

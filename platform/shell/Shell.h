@@ -66,6 +66,8 @@ public:
     void setFirstPaintHandler(std::function<void()> handler) { m_firstPaint = std::move(handler); }
     // Called once, after the window has painted its first frame with a movie picture in it.
     void setFirstMoviePictureHandler(std::function<void()> handler) { m_firstMoviePicture = std::move(handler); }
+    // Called once, after the window has painted the frame that shows what the first touch did.
+    void setFirstTouchPaintHandler(std::function<void()> handler) { m_firstTouchPaint = std::move(handler); }
 
 private:
     void activate(GtkApplication* application);
@@ -76,6 +78,7 @@ private:
     std::shared_ptr<ui::ApplicationDelegate> m_delegate;
     std::function<void()> m_firstPaint;
     std::function<void()> m_firstMoviePicture;
+    std::function<void()> m_firstTouchPaint;
 };
 
 } // namespace shell

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""How long a touch on the intro waits on a first run: from the touch to the frame that shows it.
+
+Each run starts the app with an empty home (settings, data and cache folders of its own, so the media
+framework builds its plugin registry and the GL driver its shader cache, as on a new machine), waits
+for the intro's first frame, touches the window `--touch-at` seconds later (within the intro's first
+second) with xdotool, and reads from the app's standard error when the frame after that touch was
+painted (ZORBEL_STARTUP_TIME). The touch ends the intro, so that frame starts the menu's reveal.
+Figures are min / median / max over the runs; runs of the programs given alternate, so that two
+builds (one made before a change, say) are measured side by side under the same load.
+
+  xvfb-run -a tools/perf/first-touch.py [--runs 10] [--touch-at 0.2] [APP ...]
+
+With no APP, build/app/zorbel. Needs xdotool.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+FIRST_FRAME = re.compile(r"intro's first frame (\d+) ms after the process started")
+TOUCH_PAINTED = re.compile(r"end by the first touch, painted (\d+) ms after the process started")
+
+
+def since_boot():
+    return time.clock_gettime(time.CLOCK_BOOTTIME)
+
+
+def process_start(pid):
+    """Seconds since boot at which the process started (as the app reckons its own figures)."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[19]) / os.sysconf("SC_CLK_TCK")  # field 22 of the whole line
+
+
+def wait_for(log, pattern, process, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline and process.poll() is None:
+        log.seek(0)
+        match = pattern.search(log.read().decode(errors="replace"))
+        if match:
+            return match
+        time.sleep(0.002)
+    return None
+
+
+def run_one(app, touch_at):
+    home = tempfile.mkdtemp(prefix="zorbel-first-touch-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               XDG_CACHE_HOME=f"{home}/cache", ZORBEL_STARTUP_TIME="1")
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    env.pop("GST_REGISTRY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            frame = wait_for(log, FIRST_FRAME, process, 60)
+            if not frame:
+                print(f"  {app}: no first frame", file=sys.stderr)
+                return None
+            seen = time.time()
+            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(process.pid)],
+                                    capture_output=True, text=True, timeout=10).stdout.split()[0]
+            geometry = dict(line.split("=") for line in subprocess.run(
+                ["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True).stdout.split())
+            subprocess.run(["xdotool", "mousemove", "--window", window,
+                            str(int(geometry["WIDTH"]) // 2), str(int(geometry["HEIGHT"]) // 2)])
+            time.sleep(max(0.0, seen + touch_at - time.time()))
+            touched = since_boot()
+            subprocess.run(["xdotool", "click", "1"])
+            painted = wait_for(log, TOUCH_PAINTED, process, 30)
+            if not painted:
+                print(f"  {app}: the touch was never painted", file=sys.stderr)
+                return None
+            started = process_start(process.pid)
+            return {"frame": int(frame.group(1)),
+                    "touch": (touched - started) * 1000,
+                    "wait": (started + int(painted.group(1)) / 1000 - touched) * 1000}
+        finally:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            shutil.rmtree(home, ignore_errors=True)
+
+
+def summary(values, unit=" ms"):
+    if not values:
+        return "-"
+    return f"{min(values):.0f} / {statistics.median(values):.0f} / {max(values):.0f}{unit}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("apps", nargs="*", default=[os.path.join(TOP, "build", "app", "zorbel")])
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--touch-at", type=float, default=0.2, help="seconds after the intro's first frame")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("no display: run it under xvfb-run -a")
+    if not shutil.which("xdotool"):
+        sys.exit("xdotool is not installed")
+    runs = {app: [] for app in args.apps}
+    for _ in range(args.runs):
+        for app in args.apps:
+            result = run_one(app, args.touch_at)
+            if result:
+                runs[app].append(result)
+    print(f"first runs (empty home), {args.runs} each, alternating; min / median / max")
+    for app in args.apps:
+        done = runs[app]
+        print(app)
+        print(f"  intro's first frame after the process started  {summary([r['frame'] for r in done])}")
+        print(f"  touch after the process started                {summary([r['touch'] for r in done])}")
+        print(f"  touch to the frame that shows it               {summary([r['wait'] for r in done])}")
+
+
+if __name__ == "__main__":
+    main()
