@@ -1,5 +1,6 @@
 #include "shell/MovieBackend.h"
 
+#include "shell/MediaStart.h"
 #include "shell/MoviePlacement.h"
 #include "shell/ShellWindow.h"
 
@@ -125,12 +126,22 @@ MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& fil
                 return; // gone, or the window closed before its first paint
             m_window->canvas().afterFirstPaint([alive, this] {
                 if (!alive.expired())
-                    openStream();
+                    startStream();
             });
         });
     } else {
-        openStream();
+        startStream();
     }
+}
+
+void MovieBackend::startStream()
+{
+    // The media framework starts on a worker thread (on a first run it builds its registry there);
+    // the file is opened once it has, so the main thread never waits for it.
+    MediaStart::whenStarted([alive = std::weak_ptr<bool>(m_alive), this] {
+        if (!alive.expired() && !m_windowClosed)
+            openStream();
+    });
 }
 
 void MovieBackend::loadPoster()
@@ -397,6 +408,7 @@ void MovieBackend::windowWillClose()
 {
     takeOffWindow();
     m_window = nullptr;
+    m_windowClosed = true;
     // Nothing shows any more, so nothing sounds either.
     m_playing = false;
     ++m_playThrough;

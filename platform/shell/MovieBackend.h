@@ -10,9 +10,10 @@
 // no pointer or touch input (can-target off): clicks and touches reach the canvas below, where the
 // view tree routes them as usual.
 //
-// The file is opened (and with it the media framework started) only after the window has painted its
-// first frame, so that a movie made at launch does not hold up the first picture; until then the
-// stream is null and play() waits. Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
+// The file is opened only after the window has painted its first frame, so that a movie made at launch
+// does not hold up the first picture, and after the media framework has started on a worker thread
+// (MediaStart), so that its start holds up no touch; until then the stream is null and play() waits.
+// A window that closes before then leaves the file unopened. Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
 // through `ended` on a later turn of the main run loop, and only when no pause() came in between. A file that cannot be played (missing, not a movie, no decoder) shows nothing and never
 // ends; the stream's error is reported as the player's failure, once, on a later turn of the main run
 // loop. duration() is the stream's once it is loaded. A seek() before the
@@ -103,6 +104,8 @@ private:
     void posterLoaded(GdkTexture* texture, char const* problem);
     // Waits for the next painted frame, when a first-picture call waits for what the widget shows.
     void awaitPicturePaint();
+    // Opens the file once the media framework has started.
+    void startStream();
     void openStream();
     void takeOffWindow();
     // The window is going away (uninstall): the widget leaves it and the movie falls silent.
@@ -117,6 +120,7 @@ private:
     bool m_posterLoading = false;       // the poster is being read; the stream waits with it
     std::weak_ptr<ui::View> m_view;
     bool m_onWindow = false;            // the window holds the picture
+    bool m_windowClosed = false;        // uninstall() came: the file is not opened any more
     std::optional<ui::Rect> m_placedAt; // the frame given to the window last
     bool m_playing = false;
     bool m_failed = false; // the stream's error has been reported

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -131,6 +132,12 @@ protected:
     }
 
     MovieBackend& backend() { return *static_cast<MovieBackend*>(player->backend()); }
+    // The stream, once the file has been opened (after the media framework's start).
+    GtkMediaStream* openedStream()
+    {
+        EXPECT_TRUE(spinUntil([&] { return backend().stream() != nullptr; }, std::chrono::seconds(30)));
+        return backend().stream();
+    }
     // Where the window puts the movie widget now, in widget coordinates.
     std::optional<ui::Rect> widgetPlace() { return shell->nativeWidgetAllocation(backend().widget()); }
     ui::Rect expectedPlace(ui::Rect screenFrame)
@@ -233,6 +240,7 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     below->addSubview(view);
     auto started = std::chrono::steady_clock::now();
     player->play(); // before the file is loaded: it starts once it is
+    ASSERT_NE(openedStream(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 1'000'000; }, std::chrono::seconds(5)));
     GdkPaintable* picture = GDK_PAINTABLE(backend().stream());
     EXPECT_EQ(gdk_paintable_get_intrinsic_width(picture), 768);
@@ -270,6 +278,7 @@ TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
     });
     player = media::MoviePlayer::make(introFile);
     player->play();
+    ASSERT_NE(openedStream(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 500'000; }, std::chrono::seconds(5)));
     player->pause();
     frames();
@@ -283,6 +292,7 @@ TEST_F(MovieDisplay, ASeekBeforeTheFileIsLoadedWaitsForItAndTheMovieStartsThere)
 {
     ASSERT_NE(introFile, "/nonexistent/intro.m4v") << "intro.m4v was not generated; build the target `resources`";
     player = media::MoviePlayer::make(introFile);
+    ASSERT_NE(openedStream(), nullptr);
     ASSERT_FALSE(gtk_media_stream_is_prepared(backend().stream()));
     player->seek(core::seconds(2.5));
     player->play();
@@ -343,7 +353,7 @@ TEST_F(MovieDisplay, WithoutAReadablePosterTheMovieShowsAsItComes)
         if (*poster)
             folder.write("movie-poster.png", poster);
         player = media::MoviePlayer::make(movie);
-        ASSERT_NE(backend().stream(), nullptr) << "opened at once: the window has painted";
+        ASSERT_TRUE(spinUntil([&] { return backend().stream() != nullptr; })) << "opened: the window has painted";
         EXPECT_TRUE(spinUntil([&] { return gtk_picture_get_paintable(GTK_PICTURE(backend().widget())) == GDK_PAINTABLE(backend().stream()); }));
         EXPECT_EQ(backend().poster(), nullptr);
         player.reset();
@@ -433,4 +443,32 @@ TEST_F(MovieDisplay, AFileThatIsNoMovieIsThePlayersFailure)
     frames(5);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(ends, 0);
+}
+
+// A first run of the media framework (its plugin registry built from nothing) holds up no frame: the
+// window goes on drawing while it starts, and the movie's file is opened afterwards. It needs a process
+// in which the framework has not started yet: ctest runs it on its own (media_first_start_under_xvfb).
+class MediaFirstStartDisplay : public MovieDisplay { };
+
+TEST_F(MediaFirstStartDisplay, TheWindowGoesOnDrawingWhileTheFrameworkBuildsItsRegistry)
+{
+    if (!withGStreamer)
+        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
+    if (void* library = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        auto const isInitialized = reinterpret_cast<int (*)()>(dlsym(library, "gst_is_initialized"));
+        if (isInitialized && isInitialized())
+            GTEST_SKIP() << "the media framework has started in this process already; run this test on its own";
+    }
+    auto const registry = std::filesystem::temp_directory_path() / ("zorbel-first-registry-" + std::to_string(getpid()) + ".bin");
+    std::filesystem::remove(registry);
+    setenv("GST_REGISTRY", registry.c_str(), 1);
+    auto const before = shell->canvas().framesTicked();
+    player = media::MoviePlayer::make(introFile); // the window has painted: the framework starts now
+    ASSERT_TRUE(spinUntil([&] {
+        shell->canvas().requestFrames(2);
+        return backend().stream() != nullptr;
+    }, std::chrono::seconds(60)));
+    EXPECT_GE(shell->canvas().framesTicked() - before, 3u) << "frames were drawn while the framework started";
+    EXPECT_TRUE(std::filesystem::exists(registry)) << "the registry was built";
+    std::filesystem::remove(registry);
 }
