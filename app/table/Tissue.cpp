@@ -2,6 +2,8 @@
 
 #include "ui/Image.h"
 
+#include <algorithm>
+
 Tissue::Tissue() : ImageView(ui::Image::named("servett_ren.png"))
 {
 }
@@ -24,8 +26,9 @@ void Tissue::addDirt()
 
 void Tissue::setDirtyAlpha(double alpha)
 {
+    // The dirt reads as a share of a fully dirty tissue, however many spills it has wiped.
     if (m_dirtyImage)
-        m_dirtyImage->setAlpha(alpha);
+        m_dirtyImage->setAlpha(std::clamp(alpha, 0.0, 1.0));
 }
 
 void Tissue::setLiquidType(LiquidType type)

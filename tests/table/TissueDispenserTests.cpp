@@ -260,6 +260,13 @@ TEST_F(TissueDispenserTest, EachEntryOntoATippedCupsSpillIsOneSwipeAndFiveStandI
     EXPECT_TRUE(dispenser->swipeCheck());
     EXPECT_EQ(cup->swipeCount(), 0);
     EXPECT_EQ(tabletest::takeSounds(), "");
+
+    // A sixth wipe, over the cup spilled again, leaves a fully dirty tissue at full dirt.
+    cup->setAnimation(CupAnimationTippedOver);
+    send(1, TouchPhase::Moved, kOffEverything);
+    send(1, TouchPhase::Moved, onSpill(*cup));
+    EXPECT_EQ(cup->swipeCount(), 1);
+    EXPECT_EQ(tissue->dirtyAlpha(), 1.0);
 }
 
 TEST_F(TissueDispenserTest, TheArmIsSharedByAllTissuesAndOnlyStartsOnceAFingerWasOffTheSpills)
