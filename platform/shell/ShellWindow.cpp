@@ -89,6 +89,9 @@ std::optional<Arrow> arrowOf(unsigned keyval)
     }
 }
 
+constexpr int kTiltControlWidth = 180;
+constexpr int kTiltControlMargin = 12;
+
 } // namespace
 
 ShellWindow::ShellWindow(GtkApplication* application)
@@ -120,10 +123,16 @@ ShellWindow::ShellWindow(GtkApplication* application)
     m_overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(m_overlay), m_canvas->widget());
     g_signal_connect(m_overlay, "get-child-position", G_CALLBACK(onChildPosition), this);
-    gtk_window_set_child(GTK_WINDOW(m_window), m_overlay);
+    // The scene and, when shown, the tilt control beside it: the control never covers the scene.
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(m_overlay, TRUE);
+    gtk_widget_set_vexpand(m_overlay, TRUE);
+    gtk_box_append(GTK_BOX(row), m_overlay);
+    gtk_window_set_child(GTK_WINDOW(m_window), row);
     m_upperCanvas = std::make_unique<UpperCanvas>(*m_canvas);
     gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_upperCanvas->widget());
     buildTiltControl();
+    gtk_box_append(GTK_BOX(row), m_tiltControl);
 
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
@@ -194,11 +203,11 @@ void ShellWindow::toggleFullscreen()
 void ShellWindow::buildTiltControl()
 {
     m_tiltControl = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_widget_set_halign(m_tiltControl, GTK_ALIGN_END);
     gtk_widget_set_valign(m_tiltControl, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(m_tiltControl, 12);
-    gtk_widget_set_margin_bottom(m_tiltControl, 12);
-    gtk_widget_set_size_request(m_tiltControl, 180, -1);
+    gtk_widget_set_margin_start(m_tiltControl, kTiltControlMargin);
+    gtk_widget_set_margin_end(m_tiltControl, kTiltControlMargin);
+    gtk_widget_set_margin_bottom(m_tiltControl, kTiltControlMargin);
+    gtk_widget_set_size_request(m_tiltControl, kTiltControlWidth, -1);
     gtk_box_append(GTK_BOX(m_tiltControl), gtk_label_new("Tilt (arrow keys, T hides)"));
     auto onValue = +[](GtkRange*, gpointer data) {
         auto* self = static_cast<ShellWindow*>(data);
@@ -210,15 +219,25 @@ void ShellWindow::buildTiltControl()
         gtk_range_set_value(GTK_RANGE(scale), 0);
         gtk_scale_add_mark(GTK_SCALE(scale), 0, GTK_POS_BOTTOM, nullptr);
         g_signal_connect(scale, "value-changed", G_CALLBACK(onValue), this);
+        // The arrow keys stay the window's tilt; the sliders are for the mouse.
+        gtk_widget_set_focusable(scale, FALSE);
         gtk_box_append(GTK_BOX(m_tiltControl), scale);
     }
     gtk_widget_set_visible(m_tiltControl, FALSE);
-    gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_tiltControl);
 }
 
 void ShellWindow::setTiltControlVisible(bool visible)
 {
+    if (visible == isTiltControlVisible())
+        return;
     gtk_widget_set_visible(m_tiltControl, visible);
+    // A window not yet on screen widens by the control, so the scene keeps its size beside it.
+    if (!gtk_widget_get_mapped(m_window)) {
+        int width = 0, height = 0;
+        gtk_window_get_default_size(GTK_WINDOW(m_window), &width, &height);
+        int const extra = kTiltControlWidth + 2 * kTiltControlMargin;
+        gtk_window_set_default_size(GTK_WINDOW(m_window), width + (visible ? extra : -extra), height);
+    }
 }
 
 bool ShellWindow::isTiltControlVisible() const

@@ -2,7 +2,8 @@
 // shell::ShellWindow: the app's one portrait window. A GtkOverlay holds the Canvas (the simulated
 // screen, scaled to fit and letterboxed) and, above it, native widgets placed at frames given in
 // screen points (kept in place through the letterbox when the window is resized), the UpperCanvas
-// (views above the ones native widgets cover) and the tilt control.
+// (views above the ones native widgets cover). The tilt control, when shown, stands beside that
+// overlay in the same window, never over the scene.
 //
 // Keys: F11 toggles full screen. Typed text goes to the key window's sendText(); Backspace, Enter and
 // Escape to sendKey(). Without an IIO accelerometer the arrow keys tilt the device (ArrowKeyTilt) and
@@ -50,6 +51,7 @@ public:
     void toggleFullscreen();
     void setTiltControlVisible(bool visible);
     bool isTiltControlVisible() const;
+    GtkWidget* tiltControl() const { return m_tiltControl; }
     bool hasAccelerometer() const { return m_accelerometer.has_value(); }
 
     // Native widgets over the canvas, at a frame in screen points. The window holds a reference.

@@ -147,6 +147,13 @@ TEST_F(ShellWindowDisplay, KeysToggleTheTiltControlTiltTheDeviceAndGoFullScreen)
     EXPECT_FALSE(shell->isTiltControlVisible());
     EXPECT_TRUE(shell->keyPressed(GDK_KEY_t, 0));
     EXPECT_TRUE(shell->isTiltControlVisible());
+    // The control stands beside the canvas, never over it: its sliders take no drag from the scene.
+    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(shell->tiltControl()) > 0; }));
+    graphene_rect_t control, canvas;
+    ASSERT_TRUE(gtk_widget_compute_bounds(shell->tiltControl(), shell->window(), &control));
+    ASSERT_TRUE(gtk_widget_compute_bounds(shell->canvas().widget(), shell->window(), &canvas));
+    EXPECT_FALSE(graphene_rect_intersection(&control, &canvas, nullptr));
+    EXPECT_GT(canvas.size.width, 0);
     EXPECT_TRUE(shell->keyPressed(GDK_KEY_Right, 0));
     EXPECT_DOUBLE_EQ(ui::Accelerometer::shared().latest().x, 0.5);
     shell->keyReleased(GDK_KEY_Right);
