@@ -15,6 +15,7 @@
 #include "ui/NavigationController.h"
 #include "ui/View.h"
 
+#include "core/Device.h"
 #include "core/HostAndPort.h"
 #include "core/Log.h"
 #include "core/UserDefaults.h"
@@ -50,8 +51,19 @@ void MenuViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     if (m_playButton) {
         auto const scale = DeviceScale::scale();
-        m_playButton->setTransform(ui::AffineTransform::makeScale(scale.x, scale.y));
-        m_playButton->setCenter(DeviceScale::centerPoint(*m_playButton));
+        if (core::Device::current().idiom() == core::Idiom::Phone) {
+            // A phone's screen is taller than the tablet's for its width: one factor for both
+            // directions keeps the round button round, and the canvas is centred on the screen (the
+            // phone's background picture is drawn for the whole screen around it).
+            double const factor = std::min(scale.x, scale.y);
+            auto const screen = core::Device::current().screenSize();
+            ui::Point const margin { (screen.width - DeviceScale::kCanvasWidth * factor) / 2, (screen.height - DeviceScale::kCanvasHeight * factor) / 2 };
+            m_playButton->setTransform(ui::AffineTransform::makeScale(factor, factor));
+            m_playButton->setCenter(m_playButton->center() * factor + margin);
+        } else {
+            m_playButton->setTransform(ui::AffineTransform::makeScale(scale.x, scale.y));
+            m_playButton->setCenter(DeviceScale::centerPoint(*m_playButton));
+        }
     }
     if (!core::UserDefaults::standard().boolForKey(kForParentsEnabledKey) && m_forParentsButton)
         m_forParentsButton->removeFromSuperview();

@@ -20,6 +20,7 @@
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
@@ -319,12 +320,23 @@ TEST_P(MenuLayout, ScalesAndPlacesThePlayButtonForTheScreen)
     EXPECT_DOUBLE_EQ(play->center().y, c.playCenter.y);
     skipIntro();
     EXPECT_EQ(menu()->view()->frame(), (ui::Rect { 0, 0, c.screen.width, c.screen.height }));
+    // The background fills the screen, scaled alike both ways, with a picture of nearly the screen's
+    // own shape (a phone's is drawn for it): nothing on it is stretched, little is cut off.
+    auto const background = std::dynamic_pointer_cast<ui::ImageView>(menu()->view()->subviews().front());
+    ASSERT_TRUE(background && background->image());
+    EXPECT_EQ(background->frame(), menu()->view()->bounds());
+    EXPECT_EQ(background->contentMode(), ui::ContentMode::ScaleAspectFill);
+    auto const picture = background->image()->size();
+    EXPECT_NEAR(picture.width / picture.height, c.screen.width / c.screen.height, 0.05);
     EXPECT_DOUBLE_EQ(play->center().x, c.playCenter.x) << "the screen's size does not move it again";
     EXPECT_DOUBLE_EQ(play->center().y, c.playCenter.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout,
-    testing::Values(LayoutCase { { 768, 1024 }, { 1, 1 }, { 384, 700 } }, LayoutCase { { 384, 640 }, { 0.5, 0.625 }, { 192, 350 } }),
+    // A phone takes the smaller factor both ways, so the button stays round, and centres the canvas:
+    // 384 x 640 shows it 512 points high, 64 below the top edge.
+    testing::Values(LayoutCase { { 768, 1024 }, { 1, 1 }, { 384, 700 } }, LayoutCase { { 384, 640 }, { 0.5, 0.5 }, { 192, 414 } },
+        LayoutCase { { 375, 667 }, { 375.0 / 768, 375.0 / 768 }, { 187.5, 700 * 375.0 / 768 + (667 - 500) / 2.0 } }),
     [](auto const& info) { return std::to_string(int(info.param.screen.width)) + "x" + std::to_string(int(info.param.screen.height)); });
 
 TEST_F(AppTest, ThePromotionTileIsAskedForAfterTheIntroAndAfterEachReturnFromPlay)

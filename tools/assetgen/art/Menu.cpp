@@ -36,12 +36,19 @@ void cupFromAbove(Painter& p, double cx, double cy, double r, Color color, Color
     p.gloss(cx - r * 0.3, cy - r * 0.35, r * 0.3, r * 0.18, 0.5);
 }
 
-void menuBackground(Painter& p)
+// The sunny field behind everything, its sunburst centred at (cx, cy).
+void sunnyField(Painter& p, double cx, double cy)
 {
     double w = p.width(), h = p.height();
     p.fill(Painter::roundedRect(0, 0, w, h, 0), palette::yellow.lighter(0.35));
-    sunburst(p, w / 2, h * 0.45, h, 24, palette::yellow.lighter(0.1).withAlpha(0.7));
-    // The party table, a little smaller than in play, with three cups waiting for the guests.
+    sunburst(p, cx, cy, h, 24, palette::yellow.lighter(0.1).withAlpha(0.7));
+}
+
+// The party table, a little smaller than in play, with three cups waiting for the guests; drawn on
+// the tablet's canvas.
+void partyTable(Painter& p)
+{
+    double w = p.width(), h = p.height();
     p.saved([&] {
         cairo_translate(p.cr(), w * 0.12, h * 0.2);
         Painter table(p.cr(), w * 0.76, h * 0.62);
@@ -50,7 +57,13 @@ void menuBackground(Painter& p)
     cupFromAbove(p, w * 0.32, h * 0.36, 34, palette::red, palette::tea);
     cupFromAbove(p, w * 0.68, h * 0.36, 34, palette::blue, palette::lemonade);
     cupFromAbove(p, w * 0.5, h * 0.72, 34, palette::green, palette::tea);
-    // Bunting across the top: little flags in every colour of the palette.
+}
+
+// Bunting across the top: little flags in every colour of the palette, on a canvas as wide as the
+// tablet's.
+void bunting(Painter& p)
+{
+    double w = p.width();
     Color const flags[] = {palette::red, palette::orange, palette::yellow, palette::green, palette::teal, palette::blue, palette::purple, palette::pink};
     p.stroke([&](cairo_t* c) { cairo_move_to(c, 0, 40); cairo_curve_to(c, w * 0.3, 110, w * 0.7, 110, w, 40); }, palette::ink, 3);
     for (int i = 0; i < 12; ++i) {
@@ -64,6 +77,35 @@ void menuBackground(Painter& p)
             cairo_close_path(c);
         }, flags[i % 8], 2);
     }
+}
+
+void menuBackground(Painter& p)
+{
+    sunnyField(p, p.width() / 2, p.height() * 0.45);
+    partyTable(p);
+    bunting(p);
+}
+
+// A phone's screen is taller than the tablet's for its width. The app scales the menu's canvas by
+// the width's factor both ways and centres it on the screen; this picture fills the whole screen
+// around it: the table and cups at the same factor in the middle, the field and the bunting up to
+// the edges, so nothing round is drawn oval.
+void phoneMenuBackground(Painter& p)
+{
+    double const factor = p.width() / kSceneWidth;
+    double const top = (p.height() - kSceneHeight * factor) / 2;
+    sunnyField(p, p.width() / 2, top + kSceneHeight * factor * 0.45);
+    p.saved([&] {
+        cairo_translate(p.cr(), 0, top);
+        cairo_scale(p.cr(), factor, factor);
+        Painter canvas(p.cr(), kSceneWidth, kSceneHeight);
+        partyTable(canvas);
+    });
+    p.saved([&] {
+        cairo_scale(p.cr(), factor, factor);
+        Painter canvas(p.cr(), kSceneWidth, kSceneHeight);
+        bunting(canvas);
+    });
 }
 
 void playButton(Painter& p)
@@ -97,6 +139,7 @@ void parentsButton(Painter& p)
 void menuArt(ArtSet& art)
 {
     art.addForEveryScreen("menu_background.png", kSceneWidth, kSceneHeight, menuBackground);
+    art.addForEveryScreen("menu_background~phone.png", kPhoneScreenWidth, kPhoneScreenHeight, phoneMenuBackground);
     art.addForEveryScreen("menu_play.png", 240, 240, playButton);
     art.addForEveryScreen("menu_parents.png", 96, 60, parentsButton);
 }

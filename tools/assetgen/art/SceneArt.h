@@ -9,6 +9,9 @@ class Painter;
 
 inline constexpr double kSceneWidth = 768;
 inline constexpr double kSceneHeight = 1024;
+// The phone's screen, for the few pictures drawn for its own shape rather than scaled down.
+inline constexpr double kPhoneScreenWidth = 375;
+inline constexpr double kPhoneScreenHeight = 667;
 
 // Warm wooden floor boards filling the whole picture.
 void drawSceneFloor(Painter& painter);
