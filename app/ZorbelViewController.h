@@ -232,6 +232,7 @@ private:
     void fillServingPlates();
     void highlightLaidPieces();
     void moveServingPiecesIn();
+    void spreadServingPiecesOnPhone();
 
     // --- Routing of touches (ZorbelViewControllerRouting.cpp) ---
     void liftCloth(std::shared_ptr<Accessory> const& cloth);

@@ -31,6 +31,7 @@
 
 #include "core/RunLoop.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace {
@@ -167,10 +168,12 @@ void ZorbelViewController::placeRadio()
 {
     m_radio = Radio::make("radio.png");
     view()->addSubview(m_radio);
-    // It waits just off the canvas's right edge until serving begins.
+    // It waits just off the screen's right edge until serving begins, its margins scaled like every
+    // place (on a phone its picture is smaller, so only the margin scales: the whole radio stays out).
     auto const size = m_radio->frame().size;
-    m_radio->setCenter({ DeviceScale::kCanvasWidth + size.width / 2 + SceneLayout::kRadioMargin, size.height / 2 + SceneLayout::kRadioMargin });
-    m_radio->setCenter(DeviceScale::centerPoint(*m_radio));
+    double const factor = DeviceScale::scale().x;
+    m_radio->setCenter({ view()->bounds().width() + size.width / 2 + SceneLayout::kRadioMargin * factor,
+        size.height / 2 + SceneLayout::kRadioMargin * factor });
 }
 
 void ZorbelViewController::prepareClothHint()
@@ -215,10 +218,11 @@ void ZorbelViewController::spreadTableCloth()
 {
     if (!m_tableCloth)
         return;
-    // Scaled by the width's factor in both directions, like every other place, under a vignette.
+    // Scaled by the width's factor in both directions, like every other place, under a vignette. A
+    // phone's table (the table picture's view) fills the whole screen, so its cloth does too.
     auto const bounds = view()->bounds();
     m_tableCloth->setBackgroundColor(ui::Color::clear());
-    auto const factor = DeviceScale::scale().x;
+    auto const factor = DeviceScale::pictureScale() == 1 ? DeviceScale::scale().x : 1;
     m_tableCloth->setFrame({ bounds.origin.x, bounds.origin.y, bounds.width() * factor, bounds.height() * factor });
     m_tableCloth->setAutoresizingMask(ui::FlexibleHeight);
     m_tableCloth->setTransform(ui::AffineTransform::identity());
@@ -386,5 +390,33 @@ void ZorbelViewController::moveServingPiecesIn()
             m_radio->setCenter({ DeviceScale::kCanvasWidth - size.width / 2 - SceneLayout::kRadioMargin, size.height / 2 + SceneLayout::kRadioMargin });
             m_radio->setCenter(DeviceScale::centerPoint(*m_radio));
         }
+        spreadServingPiecesOnPhone();
     });
+}
+
+void ZorbelViewController::spreadServingPiecesOnPhone()
+{
+    if (DeviceScale::pictureScale() == 1)
+        return;
+    // The canvas scaled by the width's factor covers only the top of a phone's taller screen. The
+    // serving plates keep their gap to the screen's bottom edge instead, and the pots stand midway
+    // between the mats and the plates: nothing lies on a mat and the bottom of the table is used.
+    auto const sceneView = view();
+    auto const bounds = sceneView->bounds();
+    double const factor = DeviceScale::scale().x;
+    double platesTop = bounds.height();
+    for (auto const& plate : { m_leftPlate, m_rightPlate, m_middlePlate }) {
+        if (!plate)
+            continue;
+        auto const height = plate->frame().height();
+        moveOrigin(*plate, plate->frame().origin.x, bounds.height() - height - SceneLayout::kServingPlateBottomGap * factor);
+        platesTop = std::min(platesTop, plate->frame().minY());
+    }
+    double matsBottom = 0;
+    for (auto const& mat : { m_leftSpot, m_rightSpot, m_topSpot })
+        if (mat && mat->superview() == sceneView)
+            matsBottom = std::max(matsBottom, mat->frame().maxY());
+    for (auto const& pot : { m_teaPot, m_lemonadePot })
+        if (pot)
+            pot->setCenter({ pot->center().x, (matsBottom + platesTop) / 2 });
 }

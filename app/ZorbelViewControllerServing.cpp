@@ -251,15 +251,21 @@ void ZorbelViewController::dishBowlWillAppear(std::shared_ptr<DishBowl> const&)
                     child->setUserInteractionEnabled(false);
 
     double const sx = DeviceScale::scale().x;
-    // The dispenser goes to one place below its serving place, however often this is asked.
+    // The dispenser goes to one place below its serving place, however often this is asked: out of
+    // sight also on a phone, whose screen reaches further below the scaled canvas.
     if (m_dispenser && !m_dispenserAwayY)
-        m_dispenserAwayY = m_dispenser->frame().origin.y + kDispenserAwayDrop * sx;
+        m_dispenserAwayY = std::max(m_dispenser->frame().origin.y + kDispenserAwayDrop * sx, view()->bounds().maxY());
+    // A pot still in a finger leaves with the others at once: it pans no more, so it neither stays
+    // on the table through the washing-up nor lies over the pieces on their way into the bowl.
+    for (auto const& pot : { m_teaPot, m_lemonadePot })
+        if (pot)
+            pot->setPanningEnabled(false);
     ui::View::animate(kClearTable, [&] {
         for (auto const& pot : { m_teaPot, m_lemonadePot }) {
             if (!pot)
                 continue;
             auto const origin = pot->frame().origin;
-            moveFrameOrigin(*pot, origin.x > kCanvasMiddle ? kPotAwayRight : kPotAwayLeft, origin.y);
+            moveFrameOrigin(*pot, origin.x > kCanvasMiddle * sx ? kPotAwayRight : kPotAwayLeft, origin.y);
         }
         for (auto const& plate : { m_leftPlate, m_middlePlate, m_rightPlate })
             if (plate)

@@ -2,6 +2,8 @@
 
 #include "table/Accessory.h"
 
+#include <vector>
+
 CookiePlate::CookiePlate(Token)
 {
     setUserInteractionEnabled(true);
@@ -33,11 +35,25 @@ void CookiePlate::makeCookies()
 
 void CookiePlate::scaleCookiePlaces(double factor)
 {
+    if (factor == 1)
+        return;
+    std::vector<std::shared_ptr<Accessory>> cookies;
+    ui::Point centroid;
     for (auto const& cookie : { m_cookie1.lock(), m_cookie2.lock(), m_cookie3.lock() }) {
         if (!cookie)
             continue;
-        cookie->setCenter(cookie->center() * factor);
-        cookie->setMenuPosition(cookie->menuPosition() * factor);
+        cookies.push_back(cookie);
+        centroid = centroid + cookie->menuPosition();
+    }
+    if (cookies.empty())
+        return;
+    centroid = centroid * (1.0 / double(cookies.size()));
+    auto const b = bounds();
+    ui::Point const middle { b.midX(), b.midY() };
+    for (auto const& cookie : cookies) {
+        auto const place = middle + (cookie->menuPosition() - centroid) * factor;
+        cookie->setCenter(place);
+        cookie->setMenuPosition(place);
     }
 }
 

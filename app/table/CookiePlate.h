@@ -37,7 +37,9 @@ public:
     void setDelegate(std::weak_ptr<AccessoryDelegate> delegate);
 
     // A plate drawn smaller than the tablet's (a phone's) keeps its cookies on it: the cookies still
-    // on it move, and are put back, to their places multiplied by `factor`. Once, at the build.
+    // on it move, and are put back, to their places drawn together by `factor` and gathered round
+    // the plate's middle, so that the three lie evenly on the smaller plate. Once, at the build; a
+    // factor of 1 (the tablet) leaves the places as they are.
     void scaleCookiePlaces(double factor);
 
     // Whether every cookie has been taken off.

@@ -319,7 +319,8 @@ void PlaceMat::showRequest(Request request, std::int64_t design, std::shared_ptr
         m_speachBubble->setOrientation(placement.orientation);
         if (request != Request::Tissue)
             playRandomSound(std::string(prefix) + ".more");
-        anchor = anchor + placement.offset;
+        // The offsets are the tablet's points; on a phone the scene and its pictures are smaller.
+        anchor = anchor + placement.offset * m_spotScale;
     }
     m_speachBubble->showAtPoint(anchor, view);
 }

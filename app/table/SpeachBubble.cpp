@@ -1,5 +1,6 @@
 #include "table/SpeachBubble.h"
 
+#include "catalogue/DeviceScale.h"
 #include "catalogue/GameAssetManager.h"
 #include "ui/Image.h"
 
@@ -72,7 +73,8 @@ std::shared_ptr<ui::Image const> const& SpeachBubble::content() const
 void SpeachBubble::setContent(std::shared_ptr<ui::Image const> content)
 {
     auto const size = sizeOf(content);
-    auto const centre = contentCentre(m_orientation);
+    // The art's points are the tablet drawing's; a phone's bubble is the same drawing, smaller.
+    auto const centre = contentCentre(m_orientation) * DeviceScale::pictureScale();
     m_contentView->setImage(std::move(content));
     m_contentView->setFrame({ centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height });
 }
@@ -113,7 +115,7 @@ void SpeachBubble::showAtPoint(ui::Point point, std::shared_ptr<ui::View> const&
 {
     if (!m_enabled || !view)
         return;
-    auto const anchor = tailAnchor(m_orientation);
+    auto const anchor = tailAnchor(m_orientation) * DeviceScale::pictureScale();
     auto const size = bounds().size;
     setFrame({ point.x - anchor.x, point.y - anchor.y, size.width, size.height });
     if (superview() != view)

@@ -29,7 +29,8 @@ public:
     explicit SpeachBubble(Token);
 
     // The point of the bubble art that sits on the spot the guest points at, and where the middle
-    // of the content goes, both in the bubble's own coordinates.
+    // of the content goes, both in the tablet drawing's own coordinates (a phone's bubble is the same
+    // drawing, smaller by DeviceScale::pictureScale(), and scales them with it).
     static ui::Point tailAnchor(SpeachBubbleOrientation orientation);
     static ui::Point contentCentre(SpeachBubbleOrientation orientation);
 

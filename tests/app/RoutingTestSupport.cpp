@@ -18,10 +18,10 @@ void RoutingTest::TearDown()
         advanceSeconds(3);
 }
 
-void RoutingTest::launchAndSettle(std::int64_t shownCount)
+void RoutingTest::launchAndSettle(std::int64_t shownCount, core::ScreenSize screen)
 {
     host.setDefault(kInstructionsViewShownCountKey, core::Value(shownCount));
-    launchScene();
+    launchScene(screen);
     advanceSeconds(1.1);
 }
 
@@ -140,9 +140,9 @@ void RoutingTest::layStage(AccessoryType type)
     waitForTrayRound();
 }
 
-void RoutingTest::startServing()
+void RoutingTest::startServing(core::ScreenSize screen)
 {
-    launchAndSettle(6);
+    launchAndSettle(6, screen);
     ASSERT_NO_FATAL_FAILURE(layWholeTable());
     advanceSeconds(1.1); // the serving plates and pots come in
     ASSERT_EQ(scene()->currentGameStateValue(), GameStateServing);

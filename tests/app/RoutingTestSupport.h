@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     // The scene launched with "InstructionsViewShownCount" at `shownCount`, the tray slid in.
-    void launchAndSettle(std::int64_t shownCount = 0);
+    void launchAndSettle(std::int64_t shownCount = 0, core::ScreenSize screen = { 768, 1024 });
 
     // --- Where things are (screen points) ---
     static ui::Point onScreen(ui::View const& view, ui::Point point);
@@ -59,7 +59,7 @@ protected:
     void layWholeTable();
     // Launched with the overlay already seen, the whole table laid, and the serving plates and pots
     // come in: the guests are being served.
-    void startServing();
+    void startServing(core::ScreenSize screen = { 768, 1024 });
     // Lets the tray slide out and back in (2 x 1.0 s) and a little more.
     void waitForTrayRound() { advanceSeconds(2.2); }
 

@@ -94,21 +94,23 @@ TEST_P(SceneBuildOnScreen, ScalesTheCentresByTheScreenWidth)
         EXPECT_EQ(hit->frame().size, (ui::Size { 90, 90 }));
     }
 
-    // The radio waits just off the right edge of the canvas, at its real size: 192 x 124 on a tablet,
-    // the phone's own drawing on a phone.
+    // The radio waits wholly off the screen's right edge (10 points on the canvas further), at its
+    // real size: 192 x 124 on a tablet, the phone's own drawing on a phone.
     auto const radio = s->radio()->frame().size;
     ASSERT_EQ(radio, ui::Image::named("radio.png")->size());
     if (core::Device::current().idiom() == core::Idiom::Tablet) {
         ASSERT_EQ(radio, (ui::Size { 192, 124 }));
     }
-    expectNear(s->radio()->center(), { (768 + radio.width / 2 + 10) * factor, (radio.height / 2 + 10) * factor }, "radio");
+    expectNear(s->radio()->center(), { screen.width + radio.width / 2 + 10 * factor, radio.height / 2 + 10 * factor }, "radio");
 
     // The pots wait off the sides, hidden; the cloth covers the scene, shrunk away.
     EXPECT_EQ(s->teaPot()->frame().origin, (ui::Point { 710, 620 }));
     EXPECT_EQ(s->lemonadePot()->frame().origin, (ui::Point { 35 - s->lemonadePot()->frame().width(), 620 }));
     EXPECT_TRUE(s->teaPot()->isHidden());
     EXPECT_TRUE(s->lemonadePot()->isHidden());
-    EXPECT_EQ(s->tableCloth()->bounds().size, (ui::Size { screen.width * factor, screen.height * factor }));
+    // The cloth covers the table, which fills the screen: on a tablet the scene's size times the
+    // width's factor (1 on this one), on a phone the screen itself.
+    EXPECT_EQ(s->tableCloth()->bounds().size, (ui::Size { screen.width, screen.height }));
     EXPECT_NEAR(s->tableCloth()->transform().a, 0.001, 1e-9);
     EXPECT_EQ(s->tableClothHint()->center().x, screen.width / 2);
     EXPECT_EQ(s->tableClothHint()->alpha(), 0);
