@@ -78,7 +78,18 @@ void DishBowl::addLayers()
     m_bubblesBack = makeLayer("diskbalja_bubblor_bakom.png", b);
     m_foamFront = makeLayer("diskbalja_skum_fram.png", b);
     m_bubblesFront = makeLayer("diskbalja_bubblor_fram.png", b);
+    // The front wall's picture is taller and wider than the bowl's: with the suds at its foot it hangs
+    // below the bottom edge and out at both sides, so that a washed piece sinking there stays hidden
+    // behind it. It stretches with the bowl all the same.
     m_rim = makeLayer("diskbalja_kant.png", b);
+    auto const bottomPicture = image();
+    if (auto const& rimPicture = m_rim->image(); rimPicture && bottomPicture && bottomPicture->size().width > 0 && bottomPicture->size().height > 0) {
+        double const sx = b.width() / bottomPicture->size().width, sy = b.height() / bottomPicture->size().height;
+        auto const size = rimPicture->size();
+        double const side = (size.width - bottomPicture->size().width) / 2 * sx;
+        m_rim->setFrame({ b.origin.x - side, b.origin.y, size.width * sx, size.height * sy });
+        m_rim->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin | ui::FlexibleHeight | ui::FlexibleBottomMargin);
+    }
     ui::ImageView::addSubview(m_foamBack);
     m_foamBack->addSubview(m_bubblesBack);
     ui::ImageView::addSubview(m_foamFront);

@@ -301,6 +301,50 @@ TEST_F(GeneratedArt, SpeechBubblesHaveTheirTailAtTheAnchorAndRoomForTheirContent
     }
 }
 
+TEST_F(GeneratedArt, TheBowlsFrontWallAndSudsHideAWashedPlateOnItsWayBelowTheBowl)
+{
+    // The scene keeps the bowl's bottom edge 20 points above the screen's bottom edge, and a washed
+    // piece sinks from where it touched the bowl to 80 points below the middle of that edge (both
+    // in screen points, so further in the phone's smaller drawing). The biggest piece is a plate on
+    // the table; it may touch the bowl in its middle or low at either side. The front wall's
+    // picture hangs out at the sides and below the bowl's others, centred across them.
+    constexpr double kScreenGap = 20, kSinkBelow = 80;
+    auto const rim = picture("diskbalja_kant.png");
+    auto const bottom = picture("diskbalja_botten.png");
+    auto const plate = picture("plates.table", 0);
+    ASSERT_TRUE(rim && bottom && plate);
+    double const width = bottom->size().width, height = bottom->size().height, radius = plate->size().width / 2;
+    double const side = (rim->size().width - width) / 2;
+    // Whether the wall or its suds cover the point (in the bowl's points).
+    auto covered = [&](double x, double y) {
+        double const rx = x + side;
+        return y >= 0 && y < rim->size().height && rx >= 0 && rx < rim->size().width && alphaAt(rim, rx, y) >= 250;
+    };
+    // Below the rim's near edge (at most 60% down the bowl) a piece in the bowl is hidden; above it
+    // it is seen in the water.
+    double const wallTop = height * 0.6;
+    struct Way {
+        ui::Point from;
+        double hiddenBelow;
+    };
+    for (double const factor : { 1.0, 375.0 / 768 }) {
+        double const screenBottom = height + kScreenGap / factor;
+        ui::Point const to { width / 2, height + kSinkBelow / factor };
+        for (auto const& way : { Way { { width / 2, height / 2 }, wallTop }, Way { { -radius, height * 0.75 }, height },
+                 Way { { width + radius, height * 0.75 }, height } }) {
+            int uncovered = 0;
+            for (int step = 0; step <= 50; ++step) {
+                auto const centre = way.from + (to - way.from) * (step / 50.0);
+                for (double y = std::max(way.hiddenBelow, centre.y - radius); y < std::min(screenBottom, centre.y + radius); y += 2)
+                    for (double x = centre.x - radius; x <= centre.x + radius; x += 2)
+                        if (std::hypot(x - centre.x, y - centre.y) < radius - 3 && !covered(x, y))
+                            ++uncovered;
+            }
+            EXPECT_EQ(uncovered, 0) << "points of a plate sinking from " << way.from.x << ", " << way.from.y << " seen at the screen factor " << factor;
+        }
+    }
+}
+
 TEST_F(GeneratedArt, PlaceMatAndTrayFitTheScene)
 {
     // The mats are 380 points square (a plate at (140, 180) and a cup at (250, 60) on them); the

@@ -69,9 +69,22 @@ TEST_F(DishBowlTest, StartsOutOfSightWithItsLayersInOrderAndWobbling)
     EXPECT_EQ(bowl->subviews(), (std::vector<std::shared_ptr<ui::View>> { bowl->foamBack(), bowl->foamFront(), bowl->rim() }));
     EXPECT_EQ(bowl->bubblesBack()->superview(), bowl->foamBack());
     EXPECT_EQ(bowl->bubblesFront()->superview(), bowl->foamFront());
-    for (auto const& layer : { bowl->foamBack(), bowl->foamFront(), bowl->rim() }) {
+    for (auto const& layer : { bowl->foamBack(), bowl->foamFront() }) {
         EXPECT_EQ(layer->frame(), bowl->bounds());
         EXPECT_EQ(layer->autoresizingMask(), unsigned(ui::FlexibleWidth | ui::FlexibleHeight));
+    }
+    // The front wall hangs below the bowl's bottom edge and out at both sides, by its picture's
+    // shares (a fifth each in the tests' pictures), at any size of the bowl.
+    auto const rim = bowl->rim();
+    ASSERT_TRUE(rim->image() && bowl->image());
+    for (double const shrink : { 1.0, 0.5 }) {
+        auto const b = bowl->bounds();
+        bowl->setBounds({ b.origin, ui::Size { 350, 300 } * shrink });
+        auto const size = bowl->bounds().size;
+        EXPECT_NEAR(rim->frame().minX(), -size.width * 0.2, 1e-9);
+        EXPECT_NEAR(rim->frame().minY(), 0, 1e-9);
+        EXPECT_NEAR(rim->frame().width(), size.width * 1.4, 1e-9);
+        EXPECT_NEAR(rim->frame().height(), size.height * 1.2, 1e-9);
     }
     EXPECT_EQ(trace.take(), "") << "made before it had a delegate";
 

@@ -122,7 +122,11 @@ public:
             }
             (*place)[rest] = files;
         };
-        // The dish bowl's rising bubbles (its other layers are missing, which it copes with).
+        // The dish bowl's bottom and its front wall, which hangs below the bottom by a fifth and out
+        // at each side by a fifth, and its rising bubbles (its other layers are missing, which it
+        // copes with).
+        writePicture(m_folder / "diskbalja_botten.png", 175, 150);
+        writePicture(m_folder / "diskbalja_kant.png", 245, 180);
         writePicture(m_folder / "bubblor1.png", 20, 24);
         writePicture(m_folder / "bubblor2.png", 16, 16);
         sound("dish.splash", "dish_splash.wav");

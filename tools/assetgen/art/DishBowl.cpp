@@ -18,6 +18,10 @@ constexpr double kHeight = 320;
 // The rim's top edge, an ellipse; the tub tapers below it to its foot.
 constexpr double kRimX = 175, kRimY = 112, kRimRx = 164, kRimRy = 72;
 constexpr double kFootY = 308, kFootHalf = 128;
+// How far the front wall and its suds reach below the picture of the bowl's bottom, and out beyond
+// its sides (see drawRim).
+constexpr double kBelow = 60;
+constexpr double kSide = 180;
 // The water surface, inside the rim.
 constexpr double kWaterX = 175, kWaterY = 122, kWaterRx = 142, kWaterRy = 50;
 
@@ -86,14 +90,54 @@ void drawBubbles(Painter& p, double dy, int count, double size)
     }
 }
 
-// The tub's front wall from the rim's near edge down to its foot, and the thick rim along that edge.
+// The tub's front wall from the rim's near edge down past the picture's bottom edge (the bowl's
+// bottom in the scene), the thick rim along that edge, and a heap of suds around the tub's foot that
+// spreads kSide beyond its sides. A washed piece sinks from where it touched the bowl (often beside
+// it) to below the bowl's bottom; wall and suds hide it below the tub's rim and below the bowl's
+// bottom edge all the way. So this picture is kBelow taller and 2 kSide wider than the bowl's
+// others, and the app lets it hang below the bowl and out at its sides.
+// Soap suds heaped around the tub's foot: a soft hill from the picture's sides up against the tub,
+// topped with round puffs; opaque, so that what lies behind it is hidden.
+void drawSuds(Painter& p)
+{
+    double const bottom = kHeight + kBelow;
+    auto heap = [bottom](cairo_t* c) {
+        cairo_move_to(c, -kSide, bottom);
+        cairo_line_to(c, -kSide, kHeight - 22);
+        cairo_curve_to(c, -kSide * 0.5, kHeight - 40, -20, kHeight - 90, kRimX, kHeight - 60);
+        cairo_curve_to(c, kWidth + 20, kHeight - 90, kWidth + kSide * 0.5, kHeight - 40, kWidth + kSide, kHeight - 22);
+        cairo_line_to(c, kWidth + kSide, bottom);
+        cairo_close_path(c);
+    };
+    p.fill(heap, Color::rgb(0xf2faff));
+    // Rows of round puffs over the hill, larger near the tub and near its top, so it reads as foam.
+    for (int row = 2; row >= 0; --row) {
+        for (int side = -1; side <= 1; side += 2) {
+            for (int i = 0; i < 7; ++i) {
+                double const t = (i + 0.5 + 0.5 * (row % 2)) / 7.5; // 0 at the picture's edge, 1 at the tub
+                double const x = side < 0 ? -kSide + t * (kSide + 30) : kWidth + kSide - t * (kSide + 30);
+                double const y = kHeight - 24 - 62 * t * t + row * 26;
+                double const r = (14 + 10 * t) * (1 - 0.12 * row);
+                p.fill(Painter::circle(x + 2, y + 3, r), Color::rgb(0xb8def0));
+                p.fill(Painter::circle(x, y, r), kFoam);
+                p.gloss(x - r * 0.3, y - r * 0.35, r * 0.45, r * 0.3, 0.8);
+            }
+        }
+    }
+}
+
 void drawRim(Painter& p)
 {
+    cairo_translate(p.cr(), kSide, 0);
+    drawSuds(p);
     auto wall = [](cairo_t* c) {
+        double const bottom = kHeight + kBelow;
         cairo_move_to(c, kRimX - kRimRx, kRimY);
-        cairo_curve_to(c, kRimX - kRimRx + 6, kFootY - 70, kRimX - kFootHalf - 10, kFootY, kRimX - kFootHalf + 30, kFootY);
-        cairo_line_to(c, kRimX + kFootHalf - 30, kFootY);
-        cairo_curve_to(c, kRimX + kFootHalf + 10, kFootY, kRimX + kRimRx - 6, kFootY - 70, kRimX + kRimRx, kRimY);
+        cairo_curve_to(c, kRimX - kRimRx + 2, kRimY + 90, kRimX - kFootHalf - 22, kFootY - 60, kRimX - kFootHalf - 20, kHeight);
+        cairo_line_to(c, kRimX - kFootHalf - 20, bottom);
+        cairo_line_to(c, kRimX + kFootHalf + 20, bottom);
+        cairo_line_to(c, kRimX + kFootHalf + 20, kHeight);
+        cairo_curve_to(c, kRimX + kFootHalf + 22, kFootY - 60, kRimX + kRimRx - 2, kRimY + 90, kRimX + kRimRx, kRimY);
         // Back along the near half of the rim's ellipse.
         rimArc(0, M_PI)(c);
         cairo_close_path(c);
@@ -118,7 +162,7 @@ void dishBowl(ArtSet& art)
     art.add("diskbalja_bubblor_bakom.png", kWidth, kHeight, [](Painter& p) { drawBubbles(p, -38, 5, 9); });
     art.add("diskbalja_skum_fram.png", kWidth, kHeight, drawFoamFront);
     art.add("diskbalja_bubblor_fram.png", kWidth, kHeight, [](Painter& p) { drawBubbles(p, 30, 6, 8); });
-    art.add("diskbalja_kant.png", kWidth, kHeight, drawRim);
+    art.add("diskbalja_kant.png", kWidth + 2 * kSide, kHeight + kBelow, drawRim);
     art.add("bubblor1.png", 36, 36, [](Painter& p) { drawSoapBubble(p, 18, 18, 16); });
     art.add("bubblor2.png", 26, 26, [](Painter& p) { drawSoapBubble(p, 13, 13, 11); });
 }
