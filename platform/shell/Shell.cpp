@@ -7,6 +7,7 @@
 #include "shell/UrlLauncher.h"
 
 #include "ui/Application.h"
+#include "ui/Window.h"
 
 #include "core/GLibRunLoopDriver.h"
 #include "core/Log.h"
@@ -20,6 +21,23 @@
 #include <vector>
 
 namespace shell {
+
+namespace {
+
+// The app's screens leave the key window: each web view gives its widget back to the window's host
+// and no movie is placed any longer. What the app or the kit still keeps of them lives on off the
+// screen until the platform context goes, and draws through nothing of the window.
+void takeScreensOffTheWindow()
+{
+    auto window = ui::Window::keyWindow();
+    if (!window)
+        return;
+    auto const screens = window->subviews();
+    for (auto const& screen : screens)
+        screen->removeFromSuperview();
+}
+
+} // namespace
 
 Shell::Shell(ShellOptions options, Launch launch)
     : m_options(std::move(options))
@@ -75,9 +93,14 @@ int Shell::run()
         static_cast<Shell*>(data)->activate(app);
     }),
         this);
+    // The end, in this order whatever is on the screen: the app is told and the settings are written
+    // (nothing is taken down yet); the screens leave the window and the app's own go with its
+    // delegate; then what they drew through goes.
     g_signal_connect(application, "shutdown", G_CALLBACK(+[](GtkApplication*, gpointer data) {
         auto* self = static_cast<Shell*>(data);
         ui::Application::shared().terminate();
+        takeScreensOffTheWindow();
+        self->m_delegate.reset();
         MovieBackend::uninstall();
         WebWidgetHost::uninstall();
         self->m_window.reset();
@@ -99,7 +122,7 @@ int Shell::run()
     for (guint source : signalSources)
         g_source_remove(source);
     g_object_unref(application);
-    m_delegate.reset();
+    m_delegate.reset(); // when the application never started
     return status;
 }
 

@@ -14,9 +14,9 @@ namespace shell {
 
 namespace {
 
-std::unique_ptr<WebWidgetHost>& liveHost()
+std::shared_ptr<WebWidgetHost>& liveHost()
 {
-    static std::unique_ptr<WebWidgetHost> host;
+    static std::shared_ptr<WebWidgetHost> host;
     return host;
 }
 
@@ -24,13 +24,13 @@ std::unique_ptr<WebWidgetHost>& liveHost()
 
 void WebWidgetHost::install(ShellWindow& window)
 {
-    liveHost() = std::make_unique<WebWidgetHost>(window);
-    web::NativeWidgetHost::install(liveHost().get());
+    liveHost() = std::make_shared<WebWidgetHost>(window);
+    web::NativeWidgetHost::install(liveHost());
 }
 
 void WebWidgetHost::uninstall()
 {
-    web::NativeWidgetHost::install(nullptr);
+    web::NativeWidgetHost::install({});
     liveHost().reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
+#include "core/UserDefaults.h"
 
 #include <cctype>
 
@@ -102,6 +103,8 @@ void Application::terminate()
     if (auto delegate = m_delegate.lock())
         delegate->willTerminate();
     post(ApplicationWillTerminateNotification);
+    // Written now, with what the app changed while told, before the shell takes anything down.
+    core::UserDefaults::standard().synchronize();
 }
 
 bool Application::openURL(std::string const& address)

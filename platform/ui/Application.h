@@ -9,7 +9,7 @@
 //                      didBecomeActive / ApplicationDidBecomeActiveNotification (once)
 //   enterBackground(): willResignActive, then didEnterBackground (nothing when already there)
 //   enterForeground(): willEnterForeground, then didBecomeActive (nothing when already active)
-//   terminate():       willTerminate (once)
+//   terminate():       willTerminate (once), then the settings store is written
 // The delegate is held weakly. Main thread only.
 
 #include "ui/InterfaceConnectable.h"

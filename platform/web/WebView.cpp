@@ -15,9 +15,9 @@ namespace web {
 
 namespace {
 
-NativeWidgetHost*& installedHost()
+std::weak_ptr<NativeWidgetHost>& installedHost()
 {
-    static NativeWidgetHost* host = nullptr;
+    static std::weak_ptr<NativeWidgetHost> host;
     return host;
 }
 
@@ -57,14 +57,14 @@ core::Value valueOf(ScriptValue const& value)
 
 } // namespace
 
-void NativeWidgetHost::install(NativeWidgetHost* host)
+void NativeWidgetHost::install(std::weak_ptr<NativeWidgetHost> host)
 {
-    installedHost() = host;
+    installedHost() = std::move(host);
 }
 
-NativeWidgetHost* NativeWidgetHost::installed()
+std::shared_ptr<NativeWidgetHost> NativeWidgetHost::installed()
 {
-    return installedHost();
+    return installedHost().lock();
 }
 
 // Hears the engine and moves what it hears to the main queue, where the WebView (if it is still
@@ -151,8 +151,9 @@ WebView::WebView(ui::Rect frame)
 
 WebView::~WebView()
 {
-    if (m_shownIn && m_engine)
-        m_shownIn->hide(engineWidget());
+    // A host that went first (its window closed) took the widget off already.
+    if (auto host = m_shownIn.lock(); host && m_engine)
+        host->hide(engineWidget());
 }
 
 bool WebView::isEngineAvailable()
@@ -263,14 +264,15 @@ void WebView::didMoveToWindow()
     if (!m_engine)
         return;
     bool inWindow = window() != nullptr;
-    if (inWindow && !m_shownIn) {
-        if (NativeWidgetHost* host = NativeWidgetHost::installed()) {
+    auto shownIn = m_shownIn.lock();
+    if (inWindow && !shownIn) {
+        if (auto host = NativeWidgetHost::installed()) {
             m_shownIn = host;
             host->show(engineWidget(), sharedAs<WebView>());
         }
-    } else if (!inWindow && m_shownIn) {
-        m_shownIn->hide(engineWidget());
-        m_shownIn = nullptr;
+    } else if (!inWindow && shownIn) {
+        shownIn->hide(engineWidget());
+        m_shownIn.reset();
     }
 }
 

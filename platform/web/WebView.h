@@ -86,7 +86,7 @@ private:
 
     std::unique_ptr<Engine> m_engine;
     std::weak_ptr<NavigationDelegate> m_delegate;
-    NativeWidgetHost* m_shownIn = nullptr; // the host showing the widget now, if any
+    std::weak_ptr<NativeWidgetHost> m_shownIn; // the host showing the widget now, if any
     bool m_scrollEnabled = true;
 };
 
