@@ -1,5 +1,6 @@
 // The application object: launch, then the lifecycle notifications in order, told to the delegate
-// first; opening addresses only through the shell's handler and only for web addresses.
+// first; the settings written when the app is told it terminates; opening addresses only through the
+// shell's handler and only for web addresses.
 
 #include "UiTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "core/Bundle.h"
 
 #include "core/NotificationCenter.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,11 @@ public:
     void didEnterBackground() override { m_trace.add("delegate-background"); }
     void willEnterForeground() override { m_trace.add("delegate-foreground"); }
     void didBecomeActive() override { m_trace.add("delegate-active"); }
+    void willTerminate() override
+    {
+        m_trace.add("delegate-terminate");
+        core::UserDefaults::standard().setBool("SavedAtTheEnd", true);
+    }
 
 private:
     uitest::Trace& m_trace;
@@ -87,6 +94,26 @@ TEST_F(ApplicationLifecycle, NotificationsComeInTheDesktopsOrder)
     app.enterForeground();
     EXPECT_EQ(trace.take(), "delegate-foreground, WillEnterForeground, delegate-active, DidBecomeActive");
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+}
+
+TEST_F(ApplicationLifecycle, TerminatingWritesTheSettingsTheAppChangedWhenTold)
+{
+    // The shell takes the window down right after: what is not on disk by then may never be.
+    auto folder = std::filesystem::temp_directory_path() / ("ui-terminate-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    core::UserDefaults::setStandardDirectory(folder);
+    auto delegate = std::make_shared<Delegate>(trace);
+    app.launch(delegate);
+    core::UserDefaults::standard().setInteger("LaunchCountKey", 1);
+    trace.take();
+    app.terminate();
+    app.terminate();
+    EXPECT_EQ(trace.take(), "delegate-terminate");
+    core::UserDefaults onDisk(core::UserDefaults::standard().file());
+    EXPECT_EQ(onDisk.integerForKey("LaunchCountKey"), 1);
+    EXPECT_TRUE(onDisk.boolForKey("SavedAtTheEnd"));
+    core::UserDefaults::setStandardDirectory({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ApplicationLifecycle, TheMainInterfaceFileMakesTheDelegateAndItsWindow)
