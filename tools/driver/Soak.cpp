@@ -47,6 +47,10 @@ constexpr Point kTablePlaces[] = { { 384, 440 }, { 125, 455 }, { 633, 520 }, { 4
 constexpr Point kIntro { 384, 300 };
 constexpr Point kPlayButton { 384, 700 };
 constexpr Point kRestartButton { 459, 535 };
+// Where the game-over menu's two buttons (home, restart) lie together.
+constexpr struct {
+    double x, y, width, height;
+} kGameOverButtons { 244, 470, 280, 130 };
 
 // The table as the tray lays it, stage by stage: the cloth, then the tops of the plate, cup and cookie
 // stacks; the mats (left, right, top) and the cups' places beside them.
@@ -245,7 +249,11 @@ private:
             double const x = tilt % 3 == 0 ? 0 : (tilt % 3 == 1 ? -1 : 1) * uniform(0.5, 0.8);
             line("tilt " + number(x) + " " + number(-uniform(0.6, 0.8)));
             if (chance(0.1)) {
+                // Never where the game-over menu's buttons come: the pieces may all be washed by now.
                 Point held = pieces[below(pieces.size())];
+                if (held.x > kGameOverButtons.x && held.x < kGameOverButtons.x + kGameOverButtons.width
+                    && held.y > kGameOverButtons.y && held.y < kGameOverButtons.y + kGameOverButtons.height)
+                    held = kCupPlaces[2];
                 line("down 3 " + at(held));
                 advance(uniform(0.3, 1));
                 line("up 3 " + at(held));
