@@ -448,12 +448,11 @@ TEST_F(MovieDisplay, AFileThatIsNoMovieIsThePlayersFailure)
 // A first run of the media framework (its plugin registry built from nothing) holds up no frame: the
 // window goes on drawing while it starts, and the movie's file is opened afterwards. It needs a process
 // in which the framework has not started yet: ctest runs it on its own (media_first_start_under_xvfb).
+#if !defined(__SANITIZE_ADDRESS__) // GStreamer, which the leak-checked build leaves out
 class MediaFirstStartDisplay : public MovieDisplay { };
 
 TEST_F(MediaFirstStartDisplay, TheWindowGoesOnDrawingWhileTheFrameworkBuildsItsRegistry)
 {
-    if (!withGStreamer)
-        GTEST_SKIP() << "needs GStreamer, which the leak-checked build leaves out";
     if (void* library = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_NOLOAD)) {
         auto const isInitialized = reinterpret_cast<int (*)()>(dlsym(library, "gst_is_initialized"));
         if (isInitialized && isInitialized())
@@ -472,3 +471,4 @@ TEST_F(MediaFirstStartDisplay, TheWindowGoesOnDrawingWhileTheFrameworkBuildsItsR
     EXPECT_TRUE(std::filesystem::exists(registry)) << "the registry was built";
     std::filesystem::remove(registry);
 }
+#endif
