@@ -11,6 +11,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <utility>
 
 // The canvas widget: a plain GtkWidget whose snapshot is the Canvas's drawing.
@@ -56,6 +59,30 @@ gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data)
 gboolean onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
 {
     return static_cast<Canvas*>(data)->handleEvent(event);
+}
+
+// With ZORBEL_FRAME_TIME set (tools/perf/frame-cpu.py), each tick is reported with the main thread's
+// CPU time so far: from one tick to the next is what a frame costs this thread, drawing included.
+void reportTick()
+{
+    static bool const report = std::getenv("ZORBEL_FRAME_TIME") != nullptr;
+    if (!report)
+        return;
+    timespec cpu {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "frame: tick at %.3f ms, main thread CPU %.3f ms\n", double(g_get_monotonic_time()) / 1000,
+        double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+}
+
+// With ZORBEL_TOUCH_SOUND_TIME set (tools/perf/touch-sound.py), each finger that goes down is
+// reported: the event's time (the display server's milliseconds, on the monotonic clock with X) and
+// when the canvas got it.
+void reportTouchDown(GdkEvent* event)
+{
+    static bool const report = std::getenv("ZORBEL_TOUCH_SOUND_TIME") != nullptr;
+    if (report)
+        std::fprintf(stderr, "touch: down at %u ms, handled at %.3f ms\n", gdk_event_get_time(event),
+            double(g_get_monotonic_time()) / 1000);
 }
 
 } // namespace
@@ -110,6 +137,7 @@ void Canvas::requestFrames(int count)
 
 bool Canvas::tick()
 {
+    reportTick();
     ++m_ticks;
     m_input.setLetterbox(letterbox());
     m_input.flush();
@@ -193,6 +221,7 @@ bool Canvas::handleEvent(GdkEvent* event)
     case GDK_BUTTON_PRESS:
         if (gdk_event_get_pointer_emulated(event) || gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
             return false;
+        reportTouchDown(event);
         gtk_widget_grab_focus(m_widget);
         m_input.pointerPressed(wx, wy);
         requestFrames();
@@ -208,6 +237,7 @@ bool Canvas::handleEvent(GdkEvent* event)
         m_input.pointerReleased(wx, wy);
         return true;
     case GDK_TOUCH_BEGIN:
+        reportTouchDown(event);
         m_input.touchBegan(gdk_event_get_event_sequence(event), wx, wy);
         return true;
     case GDK_TOUCH_UPDATE:

@@ -8,11 +8,29 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// With ZORBEL_TOUCH_SOUND_TIME set (tools/perf/touch-sound.py), each mixed buffer that carries a sound
+// started since the last one is reported when its mixing ends, on the monotonic clock.
+bool s_reportMix = false;
+std::atomic<bool> s_started { false };
+
+void reportMix(void*, Uint8*, int)
+{
+    if (!s_started.exchange(false))
+        return;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "sound: first mixed buffer at %.3f ms\n", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+}
 
 class SdlSoundOutput final : public media::SoundOutput {
 public:
@@ -30,6 +48,9 @@ public:
             return reason;
         }
         m_open = true;
+        s_reportMix = std::getenv("ZORBEL_TOUCH_SOUND_TIME") != nullptr;
+        if (s_reportMix)
+            Mix_SetPostMix(reportMix, nullptr);
         return {};
     }
 
@@ -39,6 +60,8 @@ public:
             return;
         m_open = false;
         Mix_ChannelFinished(nullptr);
+        if (s_reportMix)
+            Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -63,6 +86,10 @@ public:
         setVolume(channel, volume);
         if (Mix_PlayChannel(channel, &chunk, loops < 0 ? -1 : loops) < 0)
             return Mix_GetError();
+        // Marked once the mixer has the sound (it mixes under the lock that the play took): the next
+        // buffer mixed carries it.
+        if (s_reportMix)
+            s_started = true;
         return {};
     }
 

@@ -5,7 +5,11 @@ The app runs on an Xvfb display this script starts, driven with xdotool as a use
 the intro (the menu at rest), a tap on play starts the laying stage (the tray in, nobody touching), then
 the table is laid as in tests/scripts/scenery.txt (cloth, plates, cups, cookies) until serving (the
 candles and the radio playing, nobody touching). Over each of the three the process's CPU time (every
-thread: our work, GTK's drawing, the GL renderer's helpers) and the X server's are taken for S seconds.
+thread: our work, GTK's drawing, the GL renderer's helpers) and the X server's are taken for S seconds,
+and the main thread's CPU time per frame (from one tick of the window's frame clock to the next: the
+frame's work, its drawing and the events read between, as the app reports them with
+ZORBEL_FRAME_TIME=1) with its p50 / p90 / max and the frames per second; the serving frame is the one
+to set beside BM_WindowDamageFloor of build/tools/driver/serving_frame_bench.
 
   tools/perf/frame-cpu.py [--app build/app/zorbel ...] [--renderer gl|cairo|app|both|all] [--seconds 20]
                           [--screen 1280x1024] [--fullscreen] [--screenshots DIR]
@@ -21,6 +25,7 @@ after a change of the drawing path. Needs Xvfb, xdotool and xwd.
 import argparse
 import importlib.util
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -126,10 +131,29 @@ def write_png(path, width, height, rows):
                   + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def cpu_over(pids, seconds):
+FRAME = re.compile(r"frame: tick at ([\d.]+) ms, main thread CPU ([\d.]+) ms")
+
+
+def cpu_over(process, pids, seconds):
+    """CPU of each of `pids` over `seconds` in % of one core, then the main thread's CPU time per frame
+    ([ms]) over the same time, from the app's tick reports."""
+    process.log.seek(0, os.SEEK_END)
+    start = process.log.tell()
     before = [startup.cpu_seconds(pid) for pid in pids]
     time.sleep(seconds)
-    return [100 * (startup.cpu_seconds(pid) - b) / seconds for pid, b in zip(pids, before)]
+    cpu = [100 * (startup.cpu_seconds(pid) - b) / seconds for pid, b in zip(pids, before)]
+    process.log.seek(start)
+    ticks = [float(m.group(2)) for m in FRAME.finditer(process.log.read().decode(errors="replace"))]
+    return cpu + [[b - a for a, b in zip(ticks, ticks[1:])]]
+
+
+def frame_summary(frames, seconds):
+    if not frames:
+        return "no frames"
+    frames = sorted(frames)
+    at = lambda q: frames[min(len(frames) - 1, int(q * len(frames)))]
+    return (f"{at(0.5):.2f} / {at(0.9):.2f} / {frames[-1]:.2f} ms (mean {sum(frames) / len(frames):.2f},"
+            f" {len(frames) / seconds:.0f} frames a second)")
 
 
 def measure(app, renderer, seconds, screenshots, workdir, screen="1280x1024", fullscreen=False, name=None):
@@ -138,13 +162,12 @@ def measure(app, renderer, seconds, screenshots, workdir, screen="1280x1024", fu
     os.makedirs(os.path.join(config, "zorbel"), exist_ok=True)
     with open(os.path.join(config, "zorbel", "defaults.plist"), "w") as defaults:
         defaults.write(DEFAULTS)
-    env = dict(os.environ, DISPLAY=display, GSK_RENDERER=renderer, XDG_CONFIG_HOME=config)
+    env = dict(os.environ, DISPLAY=display, GSK_RENDERER=renderer, XDG_CONFIG_HOME=config, ZORBEL_FRAME_TIME="1")
     if renderer == "app":
         del env["GSK_RENDERER"]
     env.pop("WAYLAND_DISPLAY", None)
     shot = os.path.join(screenshots, f"{name or renderer}-{{}}.png") if screenshots else None
-    process = subprocess.Popen([app] + (["--fullscreen"] if fullscreen else []), env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = startup.start([app] + (["--fullscreen"] if fullscreen else []), env)
     results = {}
     try:
         time.sleep(3)
@@ -154,12 +177,12 @@ def measure(app, renderer, seconds, screenshots, workdir, screen="1280x1024", fu
         pids = [process.pid, server.pid]
         window.tap(384, 512)  # skips the intro
         time.sleep(3)
-        results["still menu"] = cpu_over(pids, seconds)
+        results["still menu"] = cpu_over(process, pids, seconds)
         if shot:
             window.screenshot(shot.format("menu"))
         window.tap(384, 700)  # play
         time.sleep(3)
-        results["laying stage"] = cpu_over(pids, seconds)
+        results["laying stage"] = cpu_over(process, pids, seconds)
         if shot:
             window.screenshot(shot.format("laying"))
         for step in LAYING:
@@ -168,11 +191,11 @@ def measure(app, renderer, seconds, screenshots, workdir, screen="1280x1024", fu
             else:
                 time.sleep(step[1])
         time.sleep(2)
-        results["quiet serving"] = cpu_over(pids, seconds)
+        results["quiet serving"] = cpu_over(process, pids, seconds)
         if shot:
             window.screenshot(shot.format("serving"))
     finally:
-        startup.end(process)
+        startup.stop(process)
         server.terminate()
         server.wait()
     return results
@@ -202,8 +225,9 @@ def main():
                 what = "the renderer the app picks" if renderer == "app" else f"renderer {renderer}"
                 print(f"{what}{'' if len(apps) == 1 else ', ' + app}, screen {args.screen}"
                       f"{' full screen' if args.fullscreen else ''}, CPU over {args.seconds:.0f} s, % of one core")
-                for scene, (cpu, server) in results.items():
+                for scene, (cpu, server, frames) in results.items():
                     print(f"  {scene:14} app {cpu:6.1f} %   X server {server:6.1f} %")
+                    print(f"  {'':14} main thread per frame {frame_summary(frames, args.seconds)}")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
