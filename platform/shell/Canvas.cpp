@@ -61,6 +61,9 @@ gboolean onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
     return static_cast<Canvas*>(data)->handleEvent(event);
 }
 
+// Below GDK's event source: it runs once no read event waits to be handled.
+constexpr int kDeliveryPriority = G_PRIORITY_DEFAULT + 1;
+
 // With ZORBEL_FRAME_TIME set (tools/perf/frame-cpu.py), each tick is reported with the main thread's
 // CPU time so far: from one tick to the next is what a frame costs this thread, drawing included.
 void reportTick()
@@ -108,6 +111,8 @@ Canvas::~Canvas()
     core::RunLoop::main().setFrameCallbackAdded(nullptr);
     if (m_tickId)
         gtk_widget_remove_tick_callback(m_widget, m_tickId);
+    if (m_deliverId)
+        g_source_remove(m_deliverId);
     m_firstPaint.cancel();
     reinterpret_cast<ZorbelCanvasWidget*>(m_widget)->owner = nullptr;
     g_signal_handlers_disconnect_by_data(m_widget, this);
@@ -197,6 +202,20 @@ void Canvas::pointer(PointerAction action, double x, double y)
         m_input.pointerReleased(x, y);
         break;
     }
+    deliverSoon();
+}
+
+void Canvas::deliverSoon()
+{
+    if (m_deliverId || !m_input.hasPending())
+        return;
+    m_deliverId = g_idle_add_full(kDeliveryPriority, [](gpointer data) -> gboolean {
+        auto* canvas = static_cast<Canvas*>(data);
+        canvas->m_deliverId = 0;
+        canvas->m_input.setLetterbox(canvas->letterbox());
+        canvas->m_input.flush();
+        return G_SOURCE_REMOVE;
+    }, this, nullptr);
 }
 
 bool Canvas::handleEvent(GdkEvent* event)
@@ -216,7 +235,8 @@ bool Canvas::handleEvent(GdkEvent* event)
         return false;
     m_input.setLetterbox(letterbox());
     if (type != GDK_BUTTON_PRESS)
-        requestFrames(); // fingers reach the window on the next tick
+        requestFrames(); // what the fingers change is drawn on the next tick
+    bool used = true;
     switch (type) {
     case GDK_BUTTON_PRESS:
         if (gdk_event_get_pointer_emulated(event) || gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
@@ -225,33 +245,36 @@ bool Canvas::handleEvent(GdkEvent* event)
         gtk_widget_grab_focus(m_widget);
         m_input.pointerPressed(wx, wy);
         requestFrames();
-        return true;
+        break;
     case GDK_MOTION_NOTIFY:
         if (gdk_event_get_pointer_emulated(event))
             return false;
         m_input.pointerMoved(wx, wy);
-        return true;
+        break;
     case GDK_BUTTON_RELEASE:
         if (gdk_event_get_pointer_emulated(event) || gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
             return false;
         m_input.pointerReleased(wx, wy);
-        return true;
+        break;
     case GDK_TOUCH_BEGIN:
         reportTouchDown(event);
         m_input.touchBegan(gdk_event_get_event_sequence(event), wx, wy);
-        return true;
+        break;
     case GDK_TOUCH_UPDATE:
         m_input.touchMoved(gdk_event_get_event_sequence(event), wx, wy);
-        return true;
+        break;
     case GDK_TOUCH_END:
         m_input.touchEnded(gdk_event_get_event_sequence(event), wx, wy);
-        return true;
+        break;
     case GDK_TOUCH_CANCEL:
         m_input.touchCancelled(gdk_event_get_event_sequence(event));
-        return true;
+        break;
     default:
-        return false;
+        used = false;
+        break;
     }
+    deliverSoon();
+    return used;
 }
 
 void Canvas::cancelTouches()

@@ -1,9 +1,8 @@
 #pragma once
 // shell::Canvas: the widget that shows the simulated screen. Each tick of the GTK frame clock it
-// hands the fingers that went down since the last frame to the window (TouchInput's batching), runs
-// one frame of core::RunLoop::main() (the GLib driver in external-frames mode), takes the key window's
-// render tree (rebuilt only when the model changed or something animates) and redraws when the tree
-// is a new one. Drawing goes through SnapshotBuilder, scaled into the letterbox with black bars.
+// hands any fingers still held to the window (TouchInput's batching), runs one frame of
+// core::RunLoop::main() (the GLib driver in external-frames mode), takes the key window's render tree
+// (rebuilt only when the model changed or something animates) and redraws when the tree is a new one. Drawing goes through SnapshotBuilder, scaled into the letterbox with black bars.
 //
 // The canvas ticks only while something moves: while the run loop has frame callbacks (animations,
 // display callbacks, a playing movie's placement), while fingers wait for their frame, and for one
@@ -13,8 +12,11 @@
 //
 // Input: pointer and touch-screen events of the widget (a legacy event controller, so that every
 // touch sequence is seen) go through handleEvent(); the same mapping can be driven directly with
-// widget coordinates (pointer()/touch(), used by tests). The canvas owns its GtkWidget (a reference is
-// held until the canvas is destroyed). Main thread only.
+// widget coordinates (pointer()/touch(), used by tests). Fingers that go down are not left for the
+// next frame tick: they reach the window as soon as the main loop has handled the events that came
+// in with them (an idle just below GDK's event priority), so that a touch's sound starts at the touch
+// while fingers that arrive together still come as one set; the picture changes on the next frame.
+// The canvas owns its GtkWidget (a reference is held until the canvas is destroyed). Main thread only.
 
 #include "shell/AfterPaint.h"
 #include "shell/Letterbox.h"
@@ -80,6 +82,8 @@ private:
     // The first frame with a tree has been painted.
     void didPaint();
     void deliver(std::vector<Finger> const& fingers);
+    // Delivers held fingers once the events read with them have been handled.
+    void deliverSoon();
 
     GtkWidget* m_widget = nullptr;
     TouchInput m_input;
@@ -88,6 +92,7 @@ private:
     FrameNodes m_frames;
     std::uint64_t m_ticks = 0;
     unsigned m_tickId = 0;
+    unsigned m_deliverId = 0;
     int m_framesWanted = 0;
     std::function<void()> m_afterTick;
     bool m_painted = false;

@@ -4,10 +4,11 @@
 // button is down; each touch-screen sequence gets a finger id of its own (the smallest free id from 1)
 // that stays the same until the sequence ends. Coordinates go through the letterbox.
 //
-// Batching: fingers that go down are held until the next frame tick (flush()), so that fingers that
-// touch down within one frame reach the window as one set. Moves, lifts and cancels pass straight
-// through when nothing is held; while something is held they queue behind it so that order is kept. A
-// finger that goes down in a bar (outside the screen) is ignored until it lifts. Main thread only.
+// Batching: fingers that go down are held until flush() (the canvas calls it once the events read
+// with them have been handled, and at each frame tick), so that fingers that touch down together
+// reach the window as one set. Moves, lifts and cancels pass straight through when nothing is held;
+// while something is held they queue behind it so that order is kept. A finger that goes down in a
+// bar (outside the screen) is ignored until it lifts. Main thread only.
 
 #include "shell/Letterbox.h"
 
@@ -51,7 +52,7 @@ public:
     // Every finger that is down is cancelled (the window lost its pointer or went away).
     void cancelAll();
 
-    // The frame tick: delivers the held fingers that went down as one set, then what queued behind.
+    // Delivers the held fingers that went down as one set, then what queued behind.
     void flush();
     bool hasPending() const { return !m_pending.empty(); }
 

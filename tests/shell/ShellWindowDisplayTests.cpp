@@ -126,9 +126,11 @@ TEST_F(ShellWindowDisplay, TakesAMouseDragThroughTheLetterbox)
     Canvas& canvas = shell->canvas();
     Letterbox letterbox = canvas.letterbox();
     ui::Point start = letterbox.toWidget({ 200, 200 });
+    auto const frames = core::RunLoop::main().frameCount();
     canvas.pointer(PointerAction::Press, start.x, start.y);
-    EXPECT_EQ(box->downs, 0); // the down waits for the frame
+    EXPECT_EQ(box->downs, 0); // not inside the event: fingers that arrive with it may follow
     ASSERT_TRUE(spinUntil([&] { return box->downs == 1; }));
+    EXPECT_EQ(core::RunLoop::main().frameCount(), frames); // nor at the next frame: as soon as the loop is idle
     for (int step = 1; step <= 5; ++step)
         canvas.pointer(PointerAction::Motion, start.x + step * 10, start.y + step * 5); // 100 x 50 widget units in all
     canvas.pointer(PointerAction::Release, start.x + 50, start.y + 25);
