@@ -1,7 +1,7 @@
 #pragma once
 // QMSoundManager: the play app's one sound service. It plays short effects by file name or by a
 // random pick from a catalogue category, keeps the data of every sound file it has read (by file
-// name, for the life of the process), tags players with their owner's SoundContext so the owner can
+// name, for as long as the service: one run of the app, or one test), tags players with their owner's SoundContext so the owner can
 // pause, resume, stop or ask about its own sounds, and plays one music track at a time, started half a
 // second late at volume 0.5. Effects and music have separate mute flags.
 //

@@ -34,7 +34,7 @@ protected:
     Object& operator=(Object const&) = delete;
 };
 
-// Demangled, namespace-free name of a type, "ZorbelViewController" for app::ZorbelViewController.
+// Demangled, namespace-free name of a type, "ImageView" for ui::ImageView.
 std::string demangledClassName(char const* mangled);
 
 } // namespace core

@@ -1,8 +1,9 @@
 #pragma once
 // ui::CairoRenderer: draws a RenderTree with cairo - into any cairo context whose user space is the
-// screen in points, or into a new picture at a given scale - and writes pictures as PNG files. Used by
-// the tests and the headless host; the GTK canvas draws the same trees its own way. Main thread only
-// (text layouts are shared with the view layer).
+// screen in points, or into a new picture at a given scale - and writes pictures as PNG files. Needs no
+// display or GTK: the tests of ui and of the art draw with it. The window and the headless host draw
+// through GSK's render nodes instead (shell/SoftwareRenderer.h), which writes its PNGs here. Main
+// thread only (text layouts are shared with the view layer).
 
 #include "ui/Color.h"
 

@@ -6,7 +6,6 @@
 #include "ZorbelLaunch.h"
 
 #include "KeluBrimble/KDParentalLock.h"
-#include "catalogue/QMSoundManager.h"
 
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -15,21 +14,9 @@
 
 namespace apptest {
 
-AppTest::AppTest()
-{
-    // The sound service lives for the process: its flags start unmuted in every test.
-    auto& sound = QMSoundManager::sharedSoundManager();
-    sound.setSoundEffectsMuted(false);
-    sound.setBackgroundMusicMuted(false);
-}
-
 AppTest::~AppTest()
 {
     host.driver().settle();
-    auto& sound = QMSoundManager::sharedSoundManager();
-    sound.setSoundEffectsMuted(false);
-    sound.setBackgroundMusicMuted(false);
-    core::Device::current().reset();
 }
 
 void AppTest::launch(core::ScreenSize size, double scale)

@@ -33,8 +33,7 @@ namespace apptest {
 
 class AppTest : public testing::Test {
 protected:
-    AppTest();
-    ~AppTest() override;
+    ~AppTest() override; // lets the host settle before the test's context goes
 
     // Launches the app on a screen of `size` points and `scale` (tablet idiom when at least 768
     // wide). Fails the test when the launch fails.

@@ -46,7 +46,6 @@ SceneTest::~SceneTest()
         s->tearDown();
     host.stepFrames(2);
     m_observations.clear();
-    core::Device::current().reset();
 }
 
 void SceneTest::launchScene(core::ScreenSize size)

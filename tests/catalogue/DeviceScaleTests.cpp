@@ -13,10 +13,7 @@ struct ScreenCase {
     ui::Point centre; // of a view centred at (100, 200)
 };
 
-class DeviceScaleOnScreens : public testing::TestWithParam<ScreenCase> {
-protected:
-    void TearDown() override { core::Device::current().reset(); }
-};
+class DeviceScaleOnScreens : public testing::TestWithParam<ScreenCase> { };
 
 INSTANTIATE_TEST_SUITE_P(Screens, DeviceScaleOnScreens,
     testing::Values(ScreenCase{{768, 1024}, {1, 1}, {100, 200}},
@@ -39,7 +36,6 @@ TEST(DeviceScale, ReadsTheScreenAgainAtEveryCall)
     EXPECT_EQ(DeviceScale::scale(), (ui::Point{1, 1}));
     core::Device::current().setScreen({384, 640}, 2, core::Idiom::Phone);
     EXPECT_EQ(DeviceScale::scale(), (ui::Point{0.5, 0.625}));
-    core::Device::current().reset();
 }
 
 } // namespace

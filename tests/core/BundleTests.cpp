@@ -43,11 +43,10 @@ private:
     fs::path m_path;
 };
 
-// Keeps the device's languages as a test sets them and puts the environment's back afterwards.
+// Sets the device's languages for the rest of the test (the next test's context has the environment's).
 class ScopedLanguages {
 public:
     explicit ScopedLanguages(std::vector<std::string> languages) { core::Device::current().setPreferredLanguages(std::move(languages)); }
-    ~ScopedLanguages() { core::Device::current().reset(); }
 };
 
 struct CapturedSystemLines {

@@ -68,7 +68,6 @@ private:
 class HeadlessHostTest : public testing::Test {
 protected:
     void SetUp() override { host.setScreen({ 768, 1024 }, 1, core::Idiom::Tablet); }
-    void TearDown() override { core::Device::current().reset(); }
     void launchDemo() { ASSERT_TRUE(host.launch([] { return std::make_shared<demo::DemoDelegate>(); })); }
 
     HeadlessHost host;

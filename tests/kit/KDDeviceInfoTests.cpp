@@ -296,11 +296,10 @@ TEST_F(KDDeviceInfoTest, TheSafeAreaIsTheRootViewLessItsInsets)
 
 namespace {
 
-// The machine's own facts, with the device settings of the test put back afterwards.
+// The machine's own facts.
 class KDDeviceInfoSystemFactsTest : public ::testing::Test {
 protected:
     void SetUp() override { KDDeviceInfo::setFacts(KDDeviceFacts::system()); }
-    void TearDown() override { core::Device::current().reset(); }
 };
 
 } // namespace

@@ -330,7 +330,6 @@ protected:
         view.reset();
         window.reset();
         driver.stepFrames(2);
-        core::Device::current().reset();
         MoviePlayerTest::TearDown();
     }
 

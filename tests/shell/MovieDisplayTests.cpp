@@ -128,7 +128,6 @@ protected:
         window.reset();
         below.reset();
         driver.reset();
-        core::Device::current().reset();
     }
 
     MovieBackend& backend() { return *static_cast<MovieBackend*>(player->backend()); }

@@ -26,7 +26,6 @@ protected:
         view.reset();
         window.reset();
         driver.stepFrames(2);
-        core::Device::current().reset();
     }
     std::optional<MoviePlacement> placement() const { return MoviePlacement::of(*view, clock->now()); }
 

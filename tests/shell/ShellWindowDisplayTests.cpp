@@ -90,7 +90,6 @@ protected:
         shell.reset();
         window.reset();
         driver.reset();
-        core::Device::current().reset();
     }
 
     std::unique_ptr<core::GLibRunLoopDriver> driver;

@@ -62,7 +62,6 @@ protected:
         window.reset();
         below.reset();
         driver.reset();
-        core::Device::current().reset();
     }
 
     ui::Rect expectedPlace(ui::Rect screenFrame)

@@ -34,7 +34,6 @@ protected:
     void TearDown() override
     {
         QMSoundManager::sharedSoundManager().stopSoundEffect(radio->soundContext());
-        QMSoundManager::sharedSoundManager().setBackgroundMusicMuted(false);
         window.reset();
         radio.reset();
         TableTest::TearDown();

@@ -60,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        core::Device::current().reset();
         core::Bundle::setMainBundlePath({});
         ui::Image::clearNamedCache();
         std::filesystem::remove_all(dir);

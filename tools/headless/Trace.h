@@ -19,7 +19,6 @@
 //     sound         "<play|pause|resume|stop|finish> <file> loops=<n> volume=<v>" (recording audio backend)
 //     http          "<GET|POST> <address>[ body=<JSON>]" for every request issued
 //     analytics     "<usage|attribution|cloud> <event name>[ properties=<JSON>]"
-//     (later: bridge - host-bridge messages, added through record())
 //
 // Thread-safe: log lines may come from background threads.
 

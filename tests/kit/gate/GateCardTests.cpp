@@ -223,5 +223,4 @@ TEST(GateYearField, TextMovesTheOtherWayForRightToLeftLanguages)
     field->setContentPadding(KDParentalLock::textViewContentPadding());
     EXPECT_EQ(field->contentPadding(), (ui::Size { -14, -1 }));
     EXPECT_EQ(field->textRectForBounds({ 0, 0, 188, 44 }), (Rect { 14, -1, 188, 44 }));
-    core::Device::current().reset();
 }

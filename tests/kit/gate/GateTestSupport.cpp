@@ -49,7 +49,6 @@ void GateTest::TearDown()
     ui::Keyboard::shared()->hide();
     advance(1);
     window.reset();
-    core::Device::current().reset();
     LoopTest::TearDown();
 }
 
