@@ -454,8 +454,7 @@ TEST_F(MediaFirstStartDisplay, TheWindowGoesOnDrawingWhileTheFrameworkBuildsItsR
 {
     if (void* library = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_NOLOAD)) {
         auto const isInitialized = reinterpret_cast<int (*)()>(dlsym(library, "gst_is_initialized"));
-        if (isInitialized && isInitialized())
-            GTEST_SKIP() << "the media framework has started in this process already; run this test on its own";
+        ASSERT_FALSE(isInitialized && isInitialized()) << "the media framework has started in this process already; run this test on its own";
     }
     auto const registry = std::filesystem::temp_directory_path() / ("zorbel-first-registry-" + std::to_string(getpid()) + ".bin");
     std::filesystem::remove(registry);
