@@ -467,6 +467,10 @@ TEST_F(MediaFirstStartDisplay, TheWindowGoesOnDrawingWhileTheFrameworkBuildsItsR
     }, std::chrono::seconds(60)));
     EXPECT_GE(shell->canvas().framesTicked() - before, 3u) << "frames were drawn while the framework started";
     EXPECT_TRUE(std::filesystem::exists(registry)) << "the registry was built";
+    // The player's own thread is still setting up its pipeline (loading plugins); the process does
+    // not end under it.
+    EXPECT_TRUE(spinUntil([&] { return gtk_media_stream_is_prepared(backend().stream()) || gtk_media_stream_get_error(backend().stream()); },
+        std::chrono::seconds(30)));
     std::filesystem::remove(registry);
 }
 #endif
