@@ -89,6 +89,9 @@ int Shell::run()
     core::GLibRunLoopDriver driver(core::RunLoop::main());
     driver.setExternalFrames(true);
     GtkApplication* application = gtk_application_new(m_options.applicationId.c_str(), G_APPLICATION_NON_UNIQUE);
+    // A logout through the desktop's session manager then quits the application as the close button
+    // does, instead of the session going away under it. Without a session manager nothing changes.
+    g_object_set(application, "register-session", TRUE, nullptr);
     g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
         static_cast<Shell*>(data)->activate(app);
     }),
