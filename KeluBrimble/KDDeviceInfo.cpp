@@ -3,13 +3,14 @@
 #include "KeluBrimble/KDDebug.h"
 #include "KeluBrimble/KDUtils.h"
 
+#include "core/FileReading.h"
 #include "core/Text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace {
@@ -93,9 +94,10 @@ LocaleCodes currentLocaleCodes()
 // quotes, with shell backslash escapes inside double quotes.
 std::optional<std::string> osReleaseValue(std::filesystem::path const& file, std::string_view key)
 {
-    std::ifstream in(file);
-    if (!in)
+    auto text = core::readWholeFile(file, 1 << 20);
+    if (!text)
         return std::nullopt;
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != '=')
@@ -123,11 +125,10 @@ std::optional<std::string> osReleaseValue(std::filesystem::path const& file, std
 
 std::string firstLine(std::filesystem::path const& file)
 {
-    std::ifstream in(file);
-    std::string line;
-    if (in)
-        std::getline(in, line);
-    return line;
+    auto text = core::readWholeFile(file, 1 << 20);
+    if (!text)
+        return {};
+    return text->substr(0, text->find('\n'));
 }
 
 // Whether some entry of `folder` has a name starting with `prefix` followed by digits only.

@@ -382,8 +382,7 @@ void ZorbelViewController::showInstructionsView()
     sceneView->addSubview(overlay);
     m_instructionsTapEnabled = true;
     ui::View::animate(SceneTiming::kOverlayFade, [&] { overlay->setAlpha(1.0); });
-    auto& defaults = core::UserDefaults::standard();
-    defaults.setInteger(kInstructionsViewShownCountKey, defaults.integerForKey(kInstructionsViewShownCountKey) + 1);
+    core::UserDefaults::standard().incrementInteger(kInstructionsViewShownCountKey);
     g_instructionsShown = true;
 }
 

@@ -147,11 +147,12 @@ void BrimbleService::initMixpanel()
 
 void BrimbleService::trackNumberOfLaunches()
 {
-    auto& defaults = core::UserDefaults::standard();
-    // Counted as a signed 32-bit value, wrapping.
-    auto const previous = std::uint32_t(defaults.integerForKey(kNumberOfLaunchesKey));
-    auto const count = std::int32_t(previous + 1u);
-    defaults.setInteger(kNumberOfLaunchesKey, count);
+    // Counted as a signed 32-bit value, wrapping; on the stored value as it is now, so that another
+    // instance of the app that counted meanwhile is counted too.
+    auto const count = core::UserDefaults::standard().updateObject(kNumberOfLaunchesKey, [](std::optional<core::Value> const& previous) {
+        auto const last = std::uint32_t(previous ? previous->integerValue(0) : 0);
+        return core::Value(std::int64_t(std::int32_t(last + 1u)));
+    }).integerValue(0);
     KDMixpanel::trackEvent(kAppStartedEvent, { { "count", core::Value(std::int64_t(count)) } });
 }
 

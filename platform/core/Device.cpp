@@ -1,6 +1,7 @@
 #include "core/Device.h"
 
 #include "core/Context.h"
+#include "core/FileReading.h"
 
 #include <glib.h>
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 namespace core {
@@ -149,10 +149,9 @@ std::string Device::timeZoneFromEnvironment(std::filesystem::path const& systemC
         }
     }
 
-    if (std::ifstream file(systemConfiguration / "timezone"); file) {
-        std::string line;
-        std::getline(file, line);
-        if (auto zone = trimmed(line); !zone.empty())
+    if (auto file = readWholeFile(systemConfiguration / "timezone", 4096)) {
+        std::string_view text = *file;
+        if (auto zone = trimmed(text.substr(0, text.find('\n'))); !zone.empty())
             return zone;
     }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <pwd.h>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +73,48 @@ void syncFolder(fs::path const& folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Holds the lock that instances of the app sharing a store file take around reading and writing it: an
+// advisory lock on the file's folder (the file itself is replaced by each write, so it cannot carry
+// the lock). An instance that holds it for seconds is stuck; the write then goes ahead without it
+// rather than hang this one too. Where locks are not supported the write goes ahead as well.
+class FolderLock {
+public:
+    explicit FolderLock(fs::path const& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            return;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                Log::system("User defaults in " + folder.string()
+                    + " are locked by another instance of the app for too long; going on without the lock");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets the lock go
+    }
+    FolderLock(FolderLock const&) = delete;
+    FolderLock& operator=(FolderLock const&) = delete;
+
+private:
+    int m_fd;
+};
+
+fs::path folderOf(fs::path const& file)
+{
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
 std::string numberText(Value const& value)
@@ -243,40 +287,54 @@ void UserDefaults::setObject(std::string_view key, Value value)
         return;
     }
     std::lock_guard guard(m_lock);
-    auto it = m_persistent.find(key);
-    if (it != m_persistent.end()) {
-        if (it->second == value)
-            return;
-        it->second = std::move(value);
-    } else {
-        m_persistent.emplace(std::string(key), std::move(value));
-    }
-    m_dirty = true;
+    if (auto it = m_persistent.find(key); it != m_persistent.end() && it->second == value)
+        return;
+    recordLocked(key, std::move(value));
 }
 
 std::int64_t UserDefaults::incrementInteger(std::string_view key)
 {
+    Value sum = updateObject(key, [](std::optional<Value> const& current) {
+        std::int64_t count = current ? current->integerValue(0) : 0;
+        if (count < std::numeric_limits<std::int64_t>::max())
+            ++count;
+        return Value(count);
+    });
+    return sum.integerValue(0);
+}
+
+Value UserDefaults::updateObject(std::string_view key, std::function<Value(std::optional<Value> const&)> const& change)
+{
     std::lock_guard guard(m_lock);
-    std::int64_t count = 0;
-    if (auto it = m_persistent.find(key); it != m_persistent.end())
-        count = it->second.integerValue(0);
-    else if (auto registered = m_registered.find(key); registered != m_registered.end())
-        count = registered->second.integerValue(0);
-    if (count < std::numeric_limits<std::int64_t>::max())
-        ++count;
-    m_persistent.insert_or_assign(std::string(key), Value(count));
-    m_dirty = true;
-    return count;
+    Value result;
+    Update update = [&] {
+        std::optional<Value> current;
+        if (auto it = m_persistent.find(key); it != m_persistent.end())
+            current = it->second;
+        else if (auto registered = m_registered.find(key); registered != m_registered.end())
+            current = registered->second;
+        result = change(current);
+        recordLocked(key, result.isNull() ? std::nullopt : std::optional<Value>(result));
+    };
+    mergeAndWriteLocked(&update);
+    return result;
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key)
 {
     std::lock_guard guard(m_lock);
-    auto it = m_persistent.find(key);
-    if (it == m_persistent.end())
+    if (!m_persistent.contains(key))
         return;
-    m_persistent.erase(it);
-    m_dirty = true;
+    recordLocked(key, std::nullopt);
+}
+
+void UserDefaults::recordLocked(std::string_view key, std::optional<Value> value)
+{
+    if (value)
+        m_persistent.insert_or_assign(std::string(key), *value);
+    else if (auto it = m_persistent.find(key); it != m_persistent.end())
+        m_persistent.erase(it);
+    m_changes.insert_or_assign(std::string(key), std::move(value));
 }
 
 Value::Dictionary UserDefaults::dictionaryRepresentation() const
@@ -300,16 +358,73 @@ bool UserDefaults::synchronize()
     return synchronizeLocked();
 }
 
+// What the store file holds when it is read.
+struct UserDefaults::OnDisk {
+    enum class Kind {
+        Store,      // a dictionary, in `values`
+        Missing,    // no file: an empty store
+        SetAside,   // corrupt or too large: renamed aside (or it could not be), an empty store
+        Unreadable, // there but not readable: left as it is, never written over
+    } kind = Kind::Missing;
+    Value::Dictionary values;
+};
+
 bool UserDefaults::synchronizeLocked()
 {
-    if (!m_dirty)
+    if (m_changes.empty())
         return true;
-    if (m_unreadable)
+    return mergeAndWriteLocked(nullptr);
+}
+
+// With m_lock held: under the folder's lock, applies this store's own changes to what the file holds
+// now, then `update` (a read-modify-write of one key), and writes the result.
+bool UserDefaults::mergeAndWriteLocked(Update const* update)
+{
+    if (m_unreadable) {
+        if (update)
+            (*update)();
         return false; // the file that could not be read stays as it is; see load()
-    std::string text = PropertyList::toXML(Value(m_persistent));
-    fs::path folder = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+    }
+    fs::path const folder = folderOf(m_file);
     std::error_code folderError;
     fs::create_directories(folder, folderError);
+    FolderLock lock(folder);
+
+    auto disk = readFileLocked("wrote the values of this run in its place");
+    switch (disk.kind) {
+    case OnDisk::Kind::Store:
+    case OnDisk::Kind::Missing:
+        for (auto const& [key, change] : m_changes) {
+            if (change)
+                disk.values.insert_or_assign(key, *change);
+            else if (auto it = disk.values.find(key); it != disk.values.end())
+                disk.values.erase(it);
+        }
+        m_persistent = std::move(disk.values);
+        break;
+    case OnDisk::Kind::SetAside:
+        break; // what this store holds is all there is
+    case OnDisk::Kind::Unreadable:
+        m_unreadable = true;
+        break;
+    }
+    if (update)
+        (*update)();
+    if (m_unreadable)
+        return false;
+    return writeLocked();
+}
+
+// With both locks held.
+bool UserDefaults::writeLocked()
+{
+    std::string text = PropertyList::toXML(Value(m_persistent));
+    if (text.size() > kDefaultMaxFileBytes) {
+        Log::system("User defaults not saved to " + m_file.string() + ": they would take " + std::to_string(text.size())
+            + " bytes, more than the " + std::to_string(kDefaultMaxFileBytes) + " bytes the store reads back; the file is kept as it was");
+        return false;
+    }
+    fs::path const folder = folderOf(m_file);
     removeLeftoverTemporaryFiles(folder, m_file.filename().string());
 
     std::string temporary = (folder / (m_file.filename().string() + ".tmp-XXXXXX")).string();
@@ -335,7 +450,7 @@ bool UserDefaults::synchronizeLocked()
         return false;
     }
     syncFolder(folder);
-    m_dirty = false;
+    m_changes.clear();
     return true;
 }
 
@@ -345,21 +460,40 @@ void UserDefaults::load()
     std::error_code error;
     if (!fs::exists(m_file, error))
         return;
-    auto file = readWholeFile(m_file);
-    if (!file) {
+    FolderLock lock(folderOf(m_file));
+    auto disk = readFileLocked("started with empty user defaults");
+    if (disk.kind == OnDisk::Kind::Store)
+        m_persistent = std::move(disk.values);
+    m_unreadable = disk.kind == OnDisk::Kind::Unreadable;
+}
+
+// With the folder's lock held. `whatHappensNext` ends the log line about a file set aside.
+UserDefaults::OnDisk UserDefaults::readFileLocked(std::string_view whatHappensNext)
+{
+    auto unreadable = [&](std::string const& problem) {
         // Not ours to judge: the file may be perfectly good (a permission set wrong, a disk error).
         // Keep it as it is and never write over it in this run.
-        m_unreadable = true;
-        Log::system("User defaults file " + m_file.string() + " could not be read (" + file.error()
+        Log::system("User defaults file " + m_file.string() + " could not be read (" + problem
             + "); running on defaults and leaving it untouched, so changes are not saved in this run");
-        return;
-    }
-    if (auto value = PropertyList::parse(std::string_view(*file)); value && value->isDictionary()) {
-        m_persistent = std::move(*value->dictionary());
-        return;
+        return OnDisk { OnDisk::Kind::Unreadable, {} };
+    };
+    auto file = RegularFile::open(m_file);
+    if (!file)
+        return isMissingFile(file.error()) ? OnDisk {} : unreadable(file.error());
+    std::string why;
+    if (file->size() > kDefaultMaxFileBytes) {
+        why = " (larger than the " + std::to_string(kDefaultMaxFileBytes) + " bytes the store reads)";
+    } else {
+        auto bytes = file->readAll();
+        if (!bytes)
+            return unreadable(bytes.error());
+        if (auto value = PropertyList::parse(std::string_view(*bytes)); value && value->isDictionary())
+            return { OnDisk::Kind::Store, std::move(*value->dictionary()) };
     }
 
-    // Keep the unreadable file for inspection under the first free "<name>.corrupt-<n>".
+    // Not a store that can be read (garbage, no dictionary, or too large to read ever again): keep it
+    // for inspection under the first free "<name>.corrupt-<n>", so that saving works again.
+    std::error_code error;
     fs::path aside;
     for (int n = 1;; ++n) {
         aside = m_file;
@@ -369,12 +503,13 @@ void UserDefaults::load()
     }
     fs::rename(m_file, aside, error);
     if (error) {
-        Log::system("User defaults file " + m_file.string() + " could not be read and could not be moved aside ("
-            + error.message() + "); starting with empty user defaults");
-        return;
+        Log::system("User defaults file " + m_file.string() + " could not be read" + why + " and could not be moved aside ("
+            + error.message() + "); " + std::string(whatHappensNext));
+        return { OnDisk::Kind::SetAside, {} };
     }
-    Log::system("User defaults file " + m_file.string() + " could not be read; kept it as " + aside.string()
-        + " and started with empty user defaults");
+    Log::system("User defaults file " + m_file.string() + " could not be read" + why + "; kept it as " + aside.string()
+        + " and " + std::string(whatHappensNext));
+    return { OnDisk::Kind::SetAside, {} };
 }
 
 void UserDefaults::reload(std::filesystem::path file)
@@ -384,7 +519,7 @@ void UserDefaults::reload(std::filesystem::path file)
     m_file = std::move(file);
     m_registered.clear();
     m_persistent.clear();
-    m_dirty = false;
+    m_changes.clear();
     m_unreadable = false;
     load();
 }

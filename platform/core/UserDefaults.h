@@ -6,18 +6,29 @@
 // The file is read when the store is made; synchronize() writes it atomically (a temporary file in the
 // same folder, flushed to disk, then renamed over the old one, so a crash leaves the old file or the new
 // one, never a mix), and only when something changed. A store also synchronises when it is destroyed,
-// and the standard store when its
-// context goes or the process calls exit(). A store file that cannot be read as a dictionary is renamed aside
-// ("<name>.corrupt-<n>", kept for inspection), a system log line names it, and the store starts empty.
-// One that exists but cannot be read at all (permission denied, a folder, a disk error) is left where
-// it is: a system log line, the store starts empty, and nothing is written over the file while this
-// store lives. Temporary files that an interrupted write left behind are removed at the next write.
-// Setting null removes the key. The lenient getters read as a settings store does: an integer 1 is
-// true, a flag true is 1, a text "12" is 12.
+// and the standard store when its context goes or the process calls exit().
+//
+// Several instances of the app may share one file. A write applies only this store's own changes (the
+// keys it set or removed since its last write) to what the file holds at that moment, under a lock on
+// the file's folder, so no instance writes back the others' stale values; afterwards the store holds
+// the merged values. Read-modify-write counters go through updateObject() (incrementInteger()), which
+// applies its change to the file's current value and writes at once, so two instances each count.
+//
+// A store file that cannot be read as a dictionary, or one larger than the store reads (64 MB), is
+// renamed aside ("<name>.corrupt-<n>", kept for inspection), a system log line names it, and the store
+// starts empty. One that exists but cannot be read at all (permission denied, a folder, a pipe, a disk
+// error) is left where it is: a system log line, the store starts empty, and nothing is written over
+// the file while this store lives. A write that would make a file larger than the store reads back is
+// refused with a system log line: the file on disk stays as it was, and the changes stay pending (a
+// later write, once they shrink, saves them). Temporary files that an interrupted write left behind
+// are removed at the next write. Setting null removes the key. The lenient getters read as a settings
+// store does: an integer 1 is true, a flag true is 1, a text "12" is 12.
 
 #include "core/Value.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,7 +67,13 @@ public:
     void setString(std::string_view key, std::string value) { setObject(key, Value(std::move(value))); }
     void removeObjectForKey(std::string_view key);
     // Adds one to the integer under `key` (absent: 0), stopping at the largest integer; answers the sum.
+    // Written at once, through updateObject().
     std::int64_t incrementInteger(std::string_view key);
+    // Replaces the value under `key` by `change` of its current value (nothing when absent; a
+    // registered default counts), where the current value is the one in the file now, merged with this
+    // store's other pending changes; writes at once and answers the new value. A null answer removes
+    // the key. `change` runs with the store locked: it must not call the store.
+    Value updateObject(std::string_view key, std::function<Value(std::optional<Value> const&)> const& change);
 
     // Every key of every domain, the persistent domain winning.
     Value::Dictionary dictionaryRepresentation() const;
@@ -69,15 +86,23 @@ public:
     std::filesystem::path const& file() const { return m_file; }
 
 private:
+    struct OnDisk;
+    using Update = std::function<void()>;
+
     void load();
+    OnDisk readFileLocked(std::string_view whatHappensNext);
     bool synchronizeLocked();
+    bool mergeAndWriteLocked(Update const* update);
+    bool writeLocked();
+    void recordLocked(std::string_view key, std::optional<Value> value);
     void reload(std::filesystem::path file);
 
     mutable std::mutex m_lock;
     std::filesystem::path m_file;
     Value::Dictionary m_registered;
     Value::Dictionary m_persistent;
-    bool m_dirty = false;
+    // This store's changes since its last write: the new value, or nothing for a removed key.
+    std::map<std::string, std::optional<Value>, std::less<>> m_changes;
     bool m_unreadable = false; // the file exists but could not be read: never written over
 };
 

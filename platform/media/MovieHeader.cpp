@@ -1,9 +1,12 @@
 #include "media/MovieHeader.h"
 
+#include "core/FileReading.h"
+
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <unistd.h>
 
 namespace media {
 
@@ -36,21 +39,27 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    FileSource(std::ifstream& stream, std::uint64_t size) : m_stream(stream), m_size(size) { }
-    std::uint64_t size() const override { return m_size; }
+    explicit FileSource(core::RegularFile& file) : m_file(file) { }
+    std::uint64_t size() const override { return m_file.size(); }
     bool read(std::uint64_t offset, std::size_t count, std::uint8_t* out) override
     {
-        if (offset > m_size || count > m_size - offset)
+        if (offset > size() || count > size() - offset)
             return false;
-        m_stream.clear();
-        m_stream.seekg(std::streamoff(offset));
-        m_stream.read(reinterpret_cast<char*>(out), std::streamsize(count));
-        return m_stream.good() || std::uint64_t(m_stream.gcount()) == count;
+        while (count > 0) {
+            ssize_t got = ::pread(m_file.descriptor(), out, count, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            out += got;
+            offset += std::uint64_t(got);
+            count -= std::size_t(got);
+        }
+        return true;
     }
 
 private:
-    std::ifstream& m_stream;
-    std::uint64_t m_size;
+    core::RegularFile& m_file;
 };
 
 std::uint32_t bigEndian32(std::uint8_t const* p)
@@ -138,20 +147,10 @@ core::Result<MovieHeader> MovieHeader::read(std::span<std::uint8_t const> bytes)
 
 core::Result<MovieHeader> MovieHeader::readFile(std::filesystem::path const& file)
 {
-    std::error_code error;
-    auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status))
-        return core::Error { "no such file" };
-    if (!std::filesystem::is_regular_file(status))
-        return core::Error { std::filesystem::is_directory(status) ? "a folder, not a file" : "not a regular file" };
-    auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return core::Error { "cannot be read: " + error.message() };
-    // Reads go through istream::read, which reports a read error in its state and never throws.
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        return core::Error { "cannot be opened" };
-    FileSource source(stream, size);
+    auto opened = core::RegularFile::open(file);
+    if (!opened)
+        return core::Error { opened.error() };
+    FileSource source(*opened);
     return readHeader(source);
 }
 

@@ -1,22 +1,23 @@
 #include "services/StateFile.h"
 
+#include "core/FileReading.h"
 #include "core/Json.h"
 #include "core/Log.h"
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace services {
 
 core::Value::Dictionary StateFile::read() const
 {
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in)
+    auto bytes = core::readWholeFile(m_file);
+    if (!bytes) {
+        if (!core::isMissingFile(bytes.error()))
+            core::Log::system("Services: " + m_file.string() + " cannot be read (" + bytes.error() + "); starting empty");
         return {};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto parsed = core::Json::parse(buffer.str());
+    }
+    auto parsed = core::Json::parse(*bytes);
     if (!parsed || !parsed->isDictionary()) {
         core::Log::system("Services: " + m_file.string() + " is not a JSON dictionary; starting empty");
         return {};

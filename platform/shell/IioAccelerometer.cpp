@@ -1,8 +1,9 @@
 #include "shell/IioAccelerometer.h"
 
+#include "core/FileReading.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,10 @@ constexpr double kStandardGravity = 9.80665;
 
 std::optional<double> readNumber(std::filesystem::path const& file)
 {
-    std::ifstream in(file);
-    if (!in)
+    auto read = core::readWholeFile(file, 4096);
+    if (!read)
         return std::nullopt;
-    std::string text;
-    std::getline(in, text);
+    std::string text = read->substr(0, read->find('\n'));
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
         text.pop_back();
     if (text.empty())

@@ -6,6 +6,7 @@
 
 #include "media/MoviePlayerView.h"
 
+#include "core/FileReading.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
 
@@ -170,8 +171,17 @@ void MovieBackend::loadPoster()
     }, load);
     g_task_set_task_data(task, const_cast<char*>(load->path.c_str()), nullptr);
     g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer path, GCancellable*) {
+        auto bytes = core::readWholeFile(static_cast<char const*>(path));
+        if (!bytes) {
+            g_task_return_new_error(task, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s", bytes.error().c_str());
+            return;
+        }
+        auto* data = new std::string(std::move(*bytes));
+        GBytes* wrapped = g_bytes_new_with_free_func(data->data(), data->size(), +[](gpointer text) { delete static_cast<std::string*>(text); }, data);
         GError* error = nullptr;
-        if (GdkTexture* texture = gdk_texture_new_from_filename(static_cast<char const*>(path), &error))
+        GdkTexture* texture = gdk_texture_new_from_bytes(wrapped, &error);
+        g_bytes_unref(wrapped);
+        if (texture)
             g_task_return_pointer(task, texture, g_object_unref);
         else
             g_task_return_error(task, error);
@@ -203,7 +213,14 @@ void MovieBackend::openStream()
 {
     if (m_stream)
         return;
-    m_stream = gtk_media_file_new_for_filename(m_file.c_str());
+    // The media framework opens the file by its name and would wait for ever on a pipe: what is not a
+    // regular file is its error at once.
+    if (auto file = core::RegularFile::open(m_file); file) {
+        m_stream = gtk_media_file_new_for_filename(m_file.c_str());
+    } else {
+        m_stream = gtk_media_file_new();
+        gtk_media_stream_error(m_stream, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s", file.error().c_str());
+    }
     for (char const* signal : { "notify::prepared", "notify::ended", "notify::error" })
         g_signal_connect(m_stream, signal, G_CALLBACK(onStreamNotify), this);
     g_signal_connect(m_stream, "invalidate-contents", G_CALLBACK(onPictureChanged), this);

@@ -1,5 +1,8 @@
 #include "ui/Font.h"
 
+#include "core/FileReading.h"
+#include "core/Log.h"
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -24,6 +27,13 @@ std::map<std::string, Alias, std::less<>>& aliases()
 // The family and style names of the first face in a font file, or nothing when it is not a font.
 std::optional<Alias> faceOf(std::filesystem::path const& file)
 {
+    // Fontconfig and the font renderer open the file by its name, blocking: only a regular file goes
+    // to them, checked without waiting.
+    if (auto opened = core::RegularFile::open(file); !opened) {
+        if (!core::isMissingFile(opened.error()))
+            core::Log::system("Font file " + file.string() + " is not used: " + opened.error());
+        return std::nullopt;
+    }
     int count = 0;
     FcBlanks* blanks = nullptr;
     FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<FcChar8 const*>(file.c_str()), 0, blanks, &count);

@@ -1,11 +1,16 @@
 #include "ui/Image.h"
 
+#include "core/FileReading.h"
 #include "core/Log.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <unistd.h>
+#include <utility>
 
 namespace ui {
 
@@ -69,6 +74,65 @@ std::shared_ptr<Image const> fromPixbuf(GdkPixbuf* pixbuf, double scale)
     return Image::adoptSurface(surface, scale);
 }
 
+// Decodes a picture file read through the one reader of files (which never waits on a pipe and takes
+// regular files only), scaled to `pixelWidth` x `pixelHeight` when they are given. Answers the pixbuf
+// and no problem, or nothing and the problem ("" when the file is not there at all: lookups try
+// several names, and a missing one is a normal answer).
+GdkPixbuf* decodeFile(std::filesystem::path const& path, std::string& problem, int pixelWidth = 0, int pixelHeight = 0)
+{
+    auto bytes = core::readWholeFile(path);
+    if (!bytes) {
+        problem = core::isMissingFile(bytes.error()) ? std::string() : bytes.error();
+        return nullptr;
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (pixelWidth > 0 && pixelHeight > 0)
+        gdk_pixbuf_loader_set_size(loader, pixelWidth, pixelHeight);
+    GError* error = nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<guchar const*>(bytes->data()), bytes->size(), &error);
+    ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf)
+        g_object_ref(pixbuf);
+    else
+        problem = error ? error->message : "not a picture that can be decoded";
+    if (error)
+        g_error_free(error);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+// The pixel size in a picture file's header, without decoding the picture; nothing when the file is
+// not a picture (`problem` says why, "" when it is not there at all).
+std::optional<std::pair<int, int>> pixelSizeOfFile(std::filesystem::path const& path, std::string& problem)
+{
+    auto file = core::RegularFile::open(path);
+    if (!file) {
+        problem = core::isMissingFile(file.error()) ? std::string() : file.error();
+        return std::nullopt;
+    }
+    std::optional<std::pair<int, int>> size;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    using Size = std::optional<std::pair<int, int>>;
+    auto prepared = +[](GdkPixbufLoader*, int width, int height, gpointer data) { *static_cast<Size*>(data) = std::pair { width, height }; };
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(prepared), &size);
+    guchar buffer[4096];
+    while (!size) {
+        ssize_t got = ::read(file->descriptor(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !gdk_pixbuf_loader_write(loader, buffer, gsize(got), nullptr))
+            break;
+    }
+    gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    if (!size || size->first <= 0 || size->second <= 0) {
+        problem = "its size cannot be read";
+        return std::nullopt;
+    }
+    return size;
+}
+
 } // namespace
 
 Image::Image(Token, cairo_surface_t* surface, double scale)
@@ -95,15 +159,12 @@ Image::~Image()
 
 std::shared_ptr<Image const> Image::fromFile(std::filesystem::path const& path, double scale)
 {
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
-    bool const missing = error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT;
+    std::string problem;
+    GdkPixbuf* pixbuf = decodeFile(path, problem);
     // A missing file is a normal answer (lookups try several names); a file that is there and cannot
     // be used is reported.
-    if (error && !missing)
-        core::Log::system("Picture " + path.string() + " is not used: " + error->message);
-    if (error)
-        g_error_free(error);
+    if (!problem.empty())
+        core::Log::system("Picture " + path.string() + " is not used: " + problem);
     bool const decoded = pixbuf != nullptr;
     auto image = fromPixbuf(pixbuf, scale > 0 ? scale : scaleFromFileName(path));
     if (decoded && !image)
@@ -116,16 +177,14 @@ std::shared_ptr<Image const> Image::fromFile(std::filesystem::path const& path, 
 
 std::shared_ptr<Image const> Image::fromFileOnDemand(std::filesystem::path const& path, double scale)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return nullptr;
-    int width = 0;
-    int height = 0;
-    if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height) || width <= 0 || height <= 0) {
-        core::Log::system("Picture " + path.string() + " is not used: its size cannot be read");
+    std::string problem;
+    auto size = pixelSizeOfFile(path, problem);
+    if (!size) {
+        if (!problem.empty())
+            core::Log::system("Picture " + path.string() + " is not used: " + problem);
         return nullptr;
     }
-    auto image = std::make_shared<Image>(Token {}, path, width, height, scale > 0 ? scale : scaleFromFileName(path));
+    auto image = std::make_shared<Image>(Token {}, path, size->first, size->second, scale > 0 ? scale : scaleFromFileName(path));
     image->m_name = path.filename().string();
     return image;
 }
@@ -194,12 +253,10 @@ cairo_surface_t* Image::surface() const
     std::lock_guard guard(m_lock);
     if (m_surface)
         return m_surface;
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(m_source.c_str(), &error);
-    if (pixbuf) {
-        // A loader may hand over part of a broken file along with its error: not the picture.
-        if (!error)
-            m_surface = surfaceFromPixbuf(pixbuf);
+    std::string problem;
+    // A loader that hands over part of a broken file reports its error too: no picture then.
+    if (GdkPixbuf* pixbuf = decodeFile(m_source, problem)) {
+        m_surface = surfaceFromPixbuf(pixbuf);
         g_object_unref(pixbuf);
     }
     if (m_surface && (cairo_image_surface_get_width(m_surface) != m_pixelWidth || cairo_image_surface_get_height(m_surface) != m_pixelHeight)) {
@@ -208,11 +265,9 @@ cairo_surface_t* Image::surface() const
     }
     if (!m_surface) {
         // The file changed or broke since its size was read: shown as nothing, at the size promised.
-        core::Log::system("Picture " + m_source.string() + " is not used: " + (error ? error->message : "it no longer decodes to its size"));
+        core::Log::system("Picture " + m_source.string() + " is not used: " + (problem.empty() ? "it no longer decodes to its size" : problem));
         m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
     }
-    if (error)
-        g_error_free(error);
     return m_surface;
 }
 
@@ -242,7 +297,8 @@ cairo_surface_t* Image::surfaceAtPixelSize(int pixelWidth, int pixelHeight) cons
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return nullptr;
     if (!m_source.empty() && !hasPixels()) {
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(m_source.c_str(), pixelWidth, pixelHeight, FALSE, nullptr);
+        std::string problem;
+        GdkPixbuf* pixbuf = decodeFile(m_source, problem, pixelWidth, pixelHeight);
         if (!pixbuf)
             return nullptr;
         cairo_surface_t* scaled = surfaceFromPixbuf(pixbuf);
