@@ -4,6 +4,7 @@
 #include "KeluBrimble/KDUtils.h"
 
 #include "core/FileReading.h"
+#include "core/NumberText.h"
 #include "core/Text.h"
 
 #include <algorithm>
@@ -159,9 +160,7 @@ std::string flag(bool value) { return value ? "true" : "false"; }
 
 std::string formatNumber(double value)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
+    return core::shortNumberText(value);
 }
 
 } // namespace

@@ -13,18 +13,10 @@
 #include "core/Log.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
 constexpr auto kSlideDuration = std::chrono::milliseconds(200);
-
-std::string rectText(ui::Rect const& rect)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    return text;
-}
 
 ui::Rect movedBy(ui::Rect rect, double dx, double dy)
 {
@@ -93,7 +85,7 @@ void KDPromoTileViewController::pictureLoaded(bool failed, std::string const& er
     tileView->setHidden(false);
     button()->setUserInteractionEnabled(true);
     tileView->setFrame(start);
-    KDDebug::log("Animate promo tile from: " + rectText(start) + " to: " + rectText(end));
+    KDDebug::log("Animate promo tile from: " + ui::textFromRect(start) + " to: " + ui::textFromRect(end));
     ui::View::animate(kSlideDuration, [&] { tileView->setFrame(end); });
 }
 

@@ -3,11 +3,10 @@
 #include "core/Bundle.h"
 #include "core/Context.h"
 #include "core/Log.h"
+#include "core/NumberText.h"
 #include "core/PropertyList.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -83,13 +82,14 @@ ui::Point GameSettings::pointIn(core::Value const* value)
 
 ui::Point GameSettings::pointFromString(std::string_view text)
 {
-    std::string const copy(text);
-    double x = 0, y = 0;
-    int end = 0;
-    if (std::sscanf(copy.c_str(), " { %lf , %lf }%n", &x, &y, &end) != 2 || end == 0 || !std::isfinite(x) || !std::isfinite(y))
+    // "{x, y}", blanks allowed around each part and after it, nothing else.
+    std::string_view rest = text;
+    auto mark = [&rest](char c) { return core::readMark(rest, c); };
+    std::optional<double> x, y;
+    if (!mark('{') || !(x = core::readNumber(rest)) || !mark(',') || !(y = core::readNumber(rest)) || !mark('}'))
         return {};
-    for (auto c : std::string_view(copy).substr(std::size_t(end)))
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            return {};
-    return { x, y };
+    core::skipBlanks(rest);
+    if (!rest.empty() || !std::isfinite(*x) || !std::isfinite(*y))
+        return {};
+    return { *x, *y };
 }

@@ -5,10 +5,12 @@
 #include <plist/plist.h>
 
 #include <bit>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 #include <memory>
 #include <vector>
 
@@ -460,6 +462,39 @@ plist_t fromValue(Value const& value)
     return nullptr;
 }
 
+// The property-list library reads the numbers of XML lists with the C library, which follows
+// LC_NUMERIC (set by GTK from the user's environment: under a decimal comma "0.5" read as 0). While one
+// of these lives, the calling thread reads and writes numbers in the "C" locale; other threads keep
+// theirs.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+    {
+        locale_t current = ::duplocale(::uselocale(locale_t(0)));
+        if (!current)
+            return;
+        m_numbers = ::newlocale(LC_NUMERIC_MASK, "C", current);
+        if (!m_numbers) {
+            ::freelocale(current);
+            return;
+        }
+        m_previous = ::uselocale(m_numbers);
+    }
+    ~CNumbersOnThisThread()
+    {
+        if (!m_numbers)
+            return;
+        ::uselocale(m_previous);
+        ::freelocale(m_numbers);
+    }
+    CNumbersOnThisThread(CNumbersOnThisThread const&) = delete;
+    CNumbersOnThisThread& operator=(CNumbersOnThisThread const&) = delete;
+
+private:
+    locale_t m_numbers = locale_t(0);
+    locale_t m_previous = locale_t(0);
+};
+
 } // namespace
 
 Result<Value> parse(std::string_view bytes)
@@ -475,7 +510,10 @@ Result<Value> parse(std::string_view bytes)
     if (problem)
         return Error { std::move(*problem) };
     plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &raw);
+    {
+        CNumbersOnThisThread cNumbers;
+        plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &raw);
+    }
     PlistPtr root(raw);
     if (!root)
         return Error { isBinary ? "a malformed binary property list" : "not a property list" };
@@ -502,7 +540,10 @@ std::string toXML(Value const& value)
         return {};
     char* raw = nullptr;
     std::uint32_t length = 0;
-    plist_to_xml(root.get(), &raw, &length);
+    {
+        CNumbersOnThisThread cNumbers;
+        plist_to_xml(root.get(), &raw, &length);
+    }
     if (!raw)
         return {};
     std::string text(raw, length);

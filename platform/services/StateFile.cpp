@@ -14,7 +14,7 @@ core::Value::Dictionary StateFile::read() const
     auto bytes = core::readWholeFile(m_file);
     if (!bytes) {
         if (!core::isMissingFile(bytes.error()))
-            core::Log::system("Services: " + m_file.string() + " cannot be read (" + bytes.error() + "); starting empty");
+            core::Log::system("Services: " + m_file.string() + " is ignored: " + bytes.error() + "; starting empty");
         return {};
     }
     auto parsed = core::Json::parse(*bytes);

@@ -1,5 +1,7 @@
 #include "ui/Geometry.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -139,6 +141,12 @@ AffineTransform AffineTransform::compose(Parts const& p)
     t.tx = p.translationX;
     t.ty = p.translationY;
     return t;
+}
+
+std::string textFromRect(Rect const& rect)
+{
+    auto number = core::shortNumberText;
+    return "{{" + number(rect.origin.x) + ", " + number(rect.origin.y) + "}, {" + number(rect.size.width) + ", " + number(rect.size.height) + "}}";
 }
 
 } // namespace ui

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace ui {
 
@@ -115,5 +116,8 @@ struct AffineTransform {
     Parts decompose() const;
     static AffineTransform compose(Parts const& parts);
 };
+
+// "{{x, y}, {width, height}}", the same under every locale (six significant digits each).
+std::string textFromRect(Rect const& rect);
 
 } // namespace ui

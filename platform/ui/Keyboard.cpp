@@ -9,9 +9,9 @@
 
 #include "core/Device.h"
 #include "core/NotificationCenter.h"
+#include "core/NumberText.h"
 #include "core/RunLoop.h"
 
-#include <cstdio>
 
 namespace ui {
 
@@ -105,21 +105,20 @@ void Keyboard::hide()
 
 std::string Keyboard::stringFromRect(Rect const& rect)
 {
-    auto number = [](double v) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%g", v);
-        return std::string(buffer);
-    };
-    return "{{" + number(rect.origin.x) + ", " + number(rect.origin.y) + "}, {" + number(rect.size.width) + ", " + number(rect.size.height) + "}}";
+    return textFromRect(rect);
 }
 
 std::optional<Rect> Keyboard::rectFromString(std::string const& text)
 {
-    double x, y, w, h;
-    char end = 0;
-    if (std::sscanf(text.c_str(), " {{ %lf , %lf } , { %lf , %lf }%c", &x, &y, &w, &h, &end) != 5 || end != '}')
+    // "{{x, y}, {width, height}}", blanks allowed around each part; anything may follow.
+    std::string_view rest = text;
+    auto mark = [&rest](char c) { return core::readMark(rest, c); };
+    std::optional<double> x, y, w, h;
+    if (!mark('{') || !mark('{') || !(x = core::readNumber(rest)) || !mark(',') || !(y = core::readNumber(rest)) || !mark('}')
+        || !mark(',') || !mark('{') || !(w = core::readNumber(rest)) || !mark(',') || !(h = core::readNumber(rest)) || !mark('}')
+        || !mark('}'))
         return std::nullopt;
-    return Rect { x, y, w, h };
+    return Rect { *x, *y, *w, *h };
 }
 
 std::shared_ptr<Button> Keyboard::keyFor(char key) const

@@ -4,6 +4,8 @@
 
 #include "core/Bundle.h"
 
+#include "support/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,7 +95,7 @@ TEST_F(SettingsBundle, WithoutTheListEveryPointIsZeroAndEveryValueNothing)
     EXPECT_EQ(settings->valueForKey("speed", "menu"), nullptr);
 }
 
-TEST(GameSettingsPointText, OnlyTwoNumbersInBracesMakeAPoint)
+void expectOnlyTwoNumbersInBracesMakeAPoint()
 {
     struct Case {
         char const* text;
@@ -111,6 +113,21 @@ TEST(GameSettingsPointText, OnlyTwoNumbersInBracesMakeAPoint)
              { "(1, 2)", {} },
              { "{a, b}", {} },
              { "{nan, 1}", {} },
+             { "{12.5, -3}", { 12.5, -3 } },
+             { "{+0.25,1E-1}", { 0.25, 0.1 } },
          })
         EXPECT_EQ(GameSettings::pointFromString(text), point) << text;
+}
+
+TEST(GameSettingsPointText, OnlyTwoNumbersInBracesMakeAPoint)
+{
+    expectOnlyTwoNumbersInBracesMakeAPoint();
+}
+
+// GTK takes the locale from the environment; one with a decimal comma changes nothing.
+TEST(GameSettingsPointText, ReadTheSameUnderADecimalCommaLocale)
+{
+    testsupport::CommaLocale commaLocale;
+    ASSERT_TRUE(commaLocale.isActive()) << "localedef cannot make a test locale here (scripts/packages.txt: locales)";
+    expectOnlyTwoNumbersInBracesMakeAPoint();
 }

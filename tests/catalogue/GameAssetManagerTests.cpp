@@ -6,23 +6,20 @@
 #include "core/RandomSource.h"
 #include "ui/Image.h"
 
+#include "support/CommaLocale.h"
+#include "support/NamedPipe.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using core::Value;
@@ -241,38 +238,30 @@ TEST(GameAssetManager, AnUnusableCatalogueIsOneSystemLineNamingTheFileAndTheReas
     core::Log::setSystemToStandardError(true);
 }
 
-// Makes a locale whose decimal separator is a comma, in `folder` (the machine may have none).
-bool makeCommaLocale(TempFolder const& folder)
+TEST(GameAssetManager, ANamedPipeInPlaceOfTheCatalogueIsOneSystemLineWithoutWaiting)
 {
-    auto source = folder.write("comma.src", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
-    std::string output = (folder.path() / "xx_XX").string();
-    std::vector<std::string> arguments{"localedef", "-c", "-f", "ANSI_X3.4-1968", "-i", source.string(), output};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0); // warnings about the categories left out make it exit 1; the file is made
-    return fs::exists(folder.path() / "xx_XX" / "LC_NUMERIC");
+    TempFolder folder;
+    auto pipe = folder.path() / "GameAssets.plist";
+    std::vector<std::string> lines;
+    core::Log::setSystemToStandardError(false);
+    {
+        auto handle = core::Log::addSink([&](core::LogLevel level, std::string const& line) {
+            if (level == core::LogLevel::System)
+                lines.push_back(line);
+        });
+        EXPECT_TRUE(testsupport::returnsOnNamedPipe(pipe, [&] { EXPECT_EQ(GameAssetManager(pipe).assets().size(), 0u); }));
+    }
+    core::Log::setSystemToStandardError(true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(pipe.string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("not a regular file"), std::string::npos) << lines[0];
 }
 
 TEST(GameAssetManager, PourCirclesReadPointsAsDecimalPointsUnderEveryLocale)
 {
     TempFolder folder;
-    ASSERT_TRUE(makeCommaLocale(folder)) << "localedef cannot make a test locale here (package locales)";
-    std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    setenv("LOCPATH", folder.path().c_str(), 1);
-    bool switched = std::setlocale(LC_NUMERIC, "xx_XX") != nullptr;
-    unsetenv("LOCPATH");
-    ASSERT_TRUE(switched) << "the test locale cannot be used";
+    testsupport::CommaLocale commaLocale;
+    ASSERT_TRUE(commaLocale.isActive()) << "localedef cannot make a test locale here (scripts/packages.txt: locales)";
     // The locale is in force: the C library now stops at the point.
     EXPECT_EQ(std::strtof("1.5", nullptr), 1.0f);
 
@@ -282,7 +271,6 @@ TEST(GameAssetManager, PourCirclesReadPointsAsDecimalPointsUnderEveryLocale)
     GameAssetManager assets(folder.write("GameAssets.plist", core::PropertyList::toXML(catalogue)));
     QMCircle circle = assets.pourCircleForCup(0);
     double volume = assets.volumeForSoundEffect("soft.caf");
-    std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_EQ(circle, (QMCircle{1.5, 2.25, 3.75}));
     EXPECT_EQ(volume, 0.25);
 }

@@ -1,5 +1,6 @@
 #include "core/UserDefaults.h"
 
+#include "core/FileReading.h"
 #include "core/Log.h"
 #include "core/PropertyList.h"
 
@@ -356,6 +357,107 @@ TEST(UserDefaults, IncrementingACounterStopsAtTheLargestInteger)
     EXPECT_EQ(store.incrementInteger("count"), INT64_MAX);
     EXPECT_EQ(store.incrementInteger("count"), INT64_MAX);
     EXPECT_EQ(store.integerForKey("count"), INT64_MAX);
+}
+
+// Two instances of the app on one home: each write applies only its own changes to what the file
+// holds, and counters count on the stored value, so the one that quits last loses nothing.
+TEST(UserDefaults, TwoInstancesOnOneFileKeepEachOthersChanges)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    {
+        UserDefaults first(file);
+        first.setInteger("LaunchCountKey", 5);
+        first.setInteger("NumberOfLaunches", INT32_MAX);
+        first.setString("old", "both read it");
+        first.setString("kept", "both read it");
+    }
+    {
+        UserDefaults one(file);
+        UserDefaults two(file);
+        EXPECT_EQ(one.incrementInteger("LaunchCountKey"), 6);
+        EXPECT_EQ(two.incrementInteger("LaunchCountKey"), 7);
+        auto wrapping = [](std::optional<Value> const& last) {
+            return Value(std::int64_t(std::int32_t(std::uint32_t(last ? last->integerValue(0) : 0) + 1u)));
+        };
+        EXPECT_EQ(one.updateObject("NumberOfLaunches", wrapping), Value(INT32_MIN));
+        EXPECT_EQ(two.updateObject("NumberOfLaunches", wrapping), Value(INT32_MIN + 1));
+        EXPECT_EQ(one.updateObject("gone", [](auto const&) { return Value(); }), Value());
+        one.setString("name", "Mia");
+        one.removeObjectForKey("old");
+        two.setBool("music", false);
+        EXPECT_TRUE(one.synchronize());
+        EXPECT_TRUE(two.synchronize());
+        EXPECT_EQ(two.stringForKey("name"), "Mia") << "a write brings in what the other wrote";
+        EXPECT_FALSE(two.objectForKey("old"));
+        one.setString("name", "Ada"); // written when `one` goes, after `two` wrote last
+    }
+    EXPECT_EQ(core::PropertyList::readFile(file), Value::makeDictionary({
+        { "LaunchCountKey", 7 },
+        { "NumberOfLaunches", INT32_MIN + 1 },
+        { "kept", "both read it" },
+        { "name", "Ada" },
+        { "music", false },
+    }));
+}
+
+TEST(UserDefaults, CountersOfInstancesSideBySideAllCount)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    constexpr int instances = 4;
+    constexpr int launches = 20;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < instances; ++i) {
+        workers.emplace_back([&file] {
+            UserDefaults store(file); // a store of its own, as another process has
+            for (int n = 0; n < launches; ++n)
+                store.incrementInteger("LaunchCountKey");
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(UserDefaults(file).integerForKey("LaunchCountKey"), instances * launches);
+}
+
+// A store grown past what it reads would lock every later start out of saving: it is set aside like a
+// corrupt one, and a write that would make one is refused with the file kept.
+TEST(UserDefaults, NeverWritesWhatItCannotReadBackAndSetsAsideAFileTooLargeToRead)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    SystemLogRecorder log;
+    {
+        UserDefaults store(file);
+        store.setInteger("LaunchCountKey", 3);
+        ASSERT_TRUE(store.synchronize());
+        std::string const before = contents(file);
+
+        store.setString("huge", std::string(core::kDefaultMaxFileBytes, 'a'));
+        EXPECT_FALSE(store.synchronize());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("User defaults not saved to " + file.string()), std::string::npos) << log.lines[0];
+        EXPECT_EQ(contents(file), before);
+        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string> { "defaults.plist" });
+
+        store.removeObjectForKey("huge");
+        store.setInteger("LaunchCountKey", 4);
+        EXPECT_TRUE(store.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(file).integerForKey("LaunchCountKey"), 4);
+
+    log.lines.clear();
+    fs::resize_file(file, core::kDefaultMaxFileBytes + 1); // as a store grown by an older version would be
+    {
+        UserDefaults store(file);
+        EXPECT_TRUE(store.persistentDomain().empty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("kept it as " + file.string() + ".corrupt-1"), std::string::npos) << log.lines[0];
+        EXPECT_EQ(fs::file_size(folder.path() / "defaults.plist.corrupt-1"), core::kDefaultMaxFileBytes + 1);
+        store.setInteger("LaunchCountKey", 1);
+        EXPECT_TRUE(store.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(file).integerForKey("LaunchCountKey"), 1);
 }
 
 TEST(UserDefaults, ConcurrentSettersDoNotCorruptTheStore)

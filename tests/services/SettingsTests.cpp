@@ -6,6 +6,8 @@
 #include "services/ServicesFixture.h"
 #include "services/StateFile.h"
 
+#include "support/NamedPipe.h"
+
 #include <fstream>
 
 using core::Value;
@@ -52,6 +54,27 @@ TEST(Settings, FileThatIsNotADictionaryIsIgnoredWithALogLine)
     EXPECT_EQ(settings.text("Host"), "https://h.example/api/");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("user.plist"), std::string::npos);
+}
+
+// A named pipe in place of the user's settings or of a state file: ignored at once, with a line.
+TEST(Settings, ANamedPipeInPlaceOfASettingsOrStateFileIsIgnoredWithoutWaiting)
+{
+    testing_services::TemporaryFolder folder;
+    auto bundled = folder.path() / "Settings.plist";
+    writePlist(bundled, Value::makeDictionary({ { "Host", "https://h.example/api/" } }));
+    auto pipe = folder.path() / "user.plist";
+
+    core::Log::setSystemToStandardError(false);
+    std::vector<std::string> logged;
+    auto sink = core::Log::addSink([&](core::LogLevel, std::string const& line) { logged.push_back(line); });
+    EXPECT_TRUE(testsupport::returnsOnNamedPipe(pipe, [&] { EXPECT_EQ(Settings::load(bundled, pipe).text("Host"), "https://h.example/api/"); }));
+    std::filesystem::remove(pipe);
+    EXPECT_TRUE(testsupport::returnsOnNamedPipe(pipe, [&] { EXPECT_TRUE(services::StateFile(pipe).read().empty()); }));
+    core::Log::setSystemToStandardError(true);
+
+    ASSERT_EQ(logged.size(), 2u);
+    for (auto const& line : logged)
+        EXPECT_NE(line.find(pipe.string() + " is ignored: not a regular file"), std::string::npos) << line;
 }
 
 TEST(Settings, SharedSettingsCanBeReplaced)

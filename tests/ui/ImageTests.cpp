@@ -3,10 +3,14 @@
 #include "core/Bundle.h"
 #include "core/Device.h"
 #include "core/Log.h"
+#include "ui/Font.h"
+
+#include "support/NamedPipe.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +192,37 @@ TEST(Image, AFileThatIsThereButNoPictureIsOneSystemLine)
     std::filesystem::remove(file);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("Picture " + file.string() + " is not used: "), std::string::npos) << lines[0];
+}
+
+// Pictures and fonts of the resources: a named pipe in their place is refused at once, with a line.
+TEST(Image, ANamedPipeInPlaceOfAPictureOrAFontIsRefusedWithoutWaiting)
+{
+    struct Case {
+        char const* reader;
+        std::function<bool(std::filesystem::path const&)> read; // true: refused
+    } cases[] = {
+        { "a picture", [](auto const& file) { return !Image::fromFile(file); } },
+        { "a picture decoded on demand", [](auto const& file) { return !Image::fromFileOnDemand(file); } },
+        { "a font", [](auto const& file) { return !ui::Font::registerFontFile(file); } },
+    };
+    auto file = std::filesystem::temp_directory_path() / ("zorbel-pipe-" + std::to_string(::getpid()) + ".png");
+    core::Log::setSystemToStandardError(false);
+    for (auto const& c : cases) {
+        std::vector<std::string> lines;
+        bool refused = false;
+        {
+            auto handle = core::Log::addSink([&](core::LogLevel level, std::string const& line) {
+                if (level == core::LogLevel::System)
+                    lines.push_back(line);
+            });
+            EXPECT_TRUE(testsupport::returnsOnNamedPipe(file, [&] { refused = c.read(file); })) << c.reader << " waits for a writer";
+        }
+        std::filesystem::remove(file);
+        EXPECT_TRUE(refused) << c.reader;
+        ASSERT_EQ(lines.size(), 1u) << c.reader;
+        EXPECT_NE(lines[0].find(file.string() + " is not used: not a regular file"), std::string::npos) << lines[0];
+    }
+    core::Log::setSystemToStandardError(true);
 }
 
 TEST(Image, TakesItsScaleFromTheFileName)

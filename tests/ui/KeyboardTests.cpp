@@ -10,6 +10,8 @@
 
 #include "core/NotificationCenter.h"
 
+#include "support/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,11 +122,27 @@ TEST_F(KeyboardFlow, TurningRoundDuringTheSlidePostsOnlyTheLastDidNotification)
     EXPECT_EQ(trace.take(), "WillShow@0 end-y 760, begin-editing, WillHide@100 end-y 1024, end-editing, DidHide@350 end-y 1024");
 }
 
-TEST(KeyboardFrames, TextFormReadsBack)
+void expectTextFormReadsBack()
 {
     EXPECT_EQ(ui::Keyboard::stringFromRect({ 0, 760, 768, 264 }), "{{0, 760}, {768, 264}}");
+    EXPECT_EQ(ui::Keyboard::stringFromRect({ 12.5, -3, 768, 260.25 }), "{{12.5, -3}, {768, 260.25}}");
     EXPECT_EQ(ui::Keyboard::rectFromString("{{0, 760.5}, {768, 264}}"), (Rect { 0, 760.5, 768, 264 }));
+    EXPECT_EQ(ui::Keyboard::rectFromString(" {{12.5 , -3} , {1e3, 2.5}}"), (Rect { 12.5, -3, 1000, 2.5 }));
     EXPECT_FALSE(ui::Keyboard::rectFromString("{0, 760}"));
+    EXPECT_FALSE(ui::Keyboard::rectFromString("{{0, 760}, {768, 264}"));
+}
+
+TEST(KeyboardFrames, TextFormReadsBack)
+{
+    expectTextFormReadsBack();
+}
+
+// GTK takes the locale from the environment; one with a decimal comma changes nothing.
+TEST(KeyboardFrames, TextFormIsTheSameUnderADecimalCommaLocale)
+{
+    testsupport::CommaLocale commaLocale;
+    ASSERT_TRUE(commaLocale.isActive()) << "localedef cannot make a test locale here (scripts/packages.txt: locales)";
+    expectTextFormReadsBack();
 }
 
 } // namespace
