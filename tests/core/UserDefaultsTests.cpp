@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "core/PropertyList.h"
 
+#include "support/NamedPipe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +331,22 @@ TEST(UserDefaults, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver)
         std::error_code ignored; // lets the folder go again; a link's target is left alone
         fs::permissions(file, fs::perms::owner_all, ignored);
     }
+}
+
+TEST(UserDefaults, ANamedPipeInPlaceOfTheFileIsLeftAsItIsWithoutWaiting)
+{
+    TempFolder folder;
+    auto file = folder.path() / "defaults.plist";
+    SystemLogRecorder log;
+    EXPECT_TRUE(testsupport::returnsOnNamedPipe(file, [&] {
+        UserDefaults store(file);
+        EXPECT_TRUE(store.persistentDomain().empty());
+        store.setInteger("LaunchCountKey", 1);
+        EXPECT_FALSE(store.synchronize()) << "nothing written over what could not be read";
+    })) << "the store waits for a writer";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(file.string() + " could not be read (not a regular file)"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(fs::is_fifo(file)) << "left where it is";
 }
 
 TEST(UserDefaults, TheNextWriteRemovesTemporaryFilesThatAnInterruptedWriteLeft)
