@@ -77,8 +77,9 @@ void syncFolder(fs::path const& folder)
 
 // Holds the lock that instances of the app sharing a store file take around reading and writing it: an
 // advisory lock on the file's folder (the file itself is replaced by each write, so it cannot carry
-// the lock). An instance that holds it for seconds is stuck; the write then goes ahead without it
-// rather than hang this one too. Where locks are not supported the write goes ahead as well.
+// the lock). A write holds it for milliseconds; an instance that holds it for ten seconds is stuck, and
+// the write then goes ahead without it rather than hang this one too. Where locks are not supported
+// the write goes ahead as well.
 class FolderLock {
 public:
     explicit FolderLock(fs::path const& folder)
@@ -86,7 +87,7 @@ public:
     {
         if (m_fd < 0)
             return;
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR)
                 continue;
@@ -97,7 +98,7 @@ public:
                     + " are locked by another instance of the app for too long; going on without the lock");
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     ~FolderLock()

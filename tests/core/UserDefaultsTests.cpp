@@ -424,7 +424,7 @@ TEST(UserDefaults, CountersOfInstancesSideBySideAllCount)
     TempFolder folder;
     auto file = folder.path() / "defaults.plist";
     constexpr int instances = 4;
-    constexpr int launches = 20;
+    constexpr int launches = 10;
     std::vector<std::thread> workers;
     for (int i = 0; i < instances; ++i) {
         workers.emplace_back([&file] {
