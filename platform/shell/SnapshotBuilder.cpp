@@ -512,12 +512,16 @@ struct FrameNodes::StillViews {
     }
 
     // Lets go of layers not drawn in this frame, the least recently drawn first, until `pixels` more
-    // fit in `budget`; answers whether they do.
+    // fit in `budget`; answers whether they do (where they cannot, none is let go).
     bool makeRoom(std::size_t pixels, std::size_t budget)
     {
-        std::size_t inUse = 0;
-        for (auto const& layer : layers)
+        std::size_t inUse = 0, drawnNow = 0;
+        for (auto const& layer : layers) {
             inUse += layer.pixels;
+            drawnNow += layer.drawn ? layer.pixels : 0;
+        }
+        if (drawnNow + pixels > budget)
+            return false;
         while (inUse + pixels > budget) {
             auto oldest = layers.end();
             for (auto it = layers.begin(); it != layers.end(); ++it) {
