@@ -90,7 +90,7 @@ public:
     // The runs of still views drawn as one picture, kept for the next frames, and their device pixels.
     std::size_t stillLayers() const;
     std::size_t stillLayerPixels() const;
-    static constexpr double stillLayerScreens() { return 3; }
+    static constexpr double stillLayerScreens() { return 4; }
     // The device pixels a layer of a whole screen of `width` x `height` device pixels may take.
     static std::size_t stillLayerScreenPixels(double width, double height);
 

@@ -424,16 +424,16 @@ TEST(FrameNodes, StillViewsDrawnAsLayersDrawWhatTheyDrewAndAreDrawnAgainWhenOneC
 
 TEST(FrameNodes, StillLayersHoldAtMostAFewScreensAndTheRestDrawsViewByView)
 {
-    // Four runs of still views, each a screen-wide picture and a square, with a glow fading between
+    // Five runs of still views, each a screen-wide picture and a square, with a glow fading between
     // them: a screen each, a screen more than the layers may hold.
     auto root = ui::View::make({ 0, 0, 120, 160 });
     root->setBackgroundColor(ui::Color::whiteColor());
     std::vector<std::shared_ptr<ui::View>> glows;
-    std::uint32_t const colours[] = { 0xffcc2200, 0xff22cc00, 0xff0022cc, 0xffcccc00 };
-    for (int run = 0; run < 4; ++run) {
+    std::uint32_t const colours[] = { 0xffcc2200, 0xff22cc00, 0xff0022cc, 0xffcccc00, 0xff00cccc };
+    for (int run = 0; run < 5; ++run) {
         if (run > 0) {
             auto glow = ui::ImageView::make(ui::Image::filled(10, 10, 0xffffffff));
-            glow->setFrame({ 10.0 + 25 * run, 60, 20, 20 });
+            glow->setFrame({ 5.0 + 20 * run, 60, 15, 15 });
             root->addSubview(glow);
             glows.push_back(glow);
         }
@@ -441,7 +441,7 @@ TEST(FrameNodes, StillLayersHoldAtMostAFewScreensAndTheRestDrawsViewByView)
         picture->setFrame({ 0, 0, 120, 160 });
         picture->setAlpha(0.6);
         root->addSubview(picture);
-        auto square = ui::View::make({ 10.0 + 25 * run, 100, 15, 15 });
+        auto square = ui::View::make({ 5.0 + 20 * run, 100, 15, 15 });
         square->setBackgroundColor(ui::Color::rgba(0, 0, 0));
         root->addSubview(square);
     }
@@ -471,14 +471,14 @@ TEST(FrameNodes, StillLayersHoldAtMostAFewScreensAndTheRestDrawsViewByView)
     drawFrame(0);
     drawFrame(1);
     drawFrame(1.02);
-    EXPECT_EQ(layered.stillLayers(), 3u); // the fourth run is drawn view by view
+    EXPECT_EQ(layered.stillLayers(), 4u); // the fifth run is drawn view by view
 
     // Another run of glows: each still run is a new layer, and those no longer drawn make room.
     for (auto const& glow : glows)
         glow->setFrame(glow->frame().offsetBy(0, 10));
     for (double seconds : { 1.04, 2.0, 2.02, 2.04 })
         drawFrame(seconds);
-    EXPECT_EQ(layered.stillLayers(), 3u);
+    EXPECT_EQ(layered.stillLayers(), 4u);
 }
 
 TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
