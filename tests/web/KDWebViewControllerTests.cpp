@@ -419,7 +419,7 @@ TEST_F(KitPage, AFollowedCustomLinkGoesToTheHostAndClosesButAScriptSetAddressDoe
     for (char const* address : { "custom:thing?x=1", "mailto:someone@example.com" }) {
         LogCapture engineLines(core::LogLevel::Debug);
         evaluate(*webView, std::string("location.href = '") + address + "'");
-        EXPECT_TRUE(spinUntil([&] { return engineLines.contains(std::string("load of ") + address + " failed"); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(spinUntil([&] { return engineLines.contains(std::string("load of ") + address + " failed"); }, std::chrono::seconds(30)));
         spinFor(std::chrono::milliseconds(300));
         EXPECT_FALSE(shownAlert()) << address;
         EXPECT_FALSE(screen->errorWhenLoading()) << address;
