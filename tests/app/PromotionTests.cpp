@@ -69,10 +69,11 @@ protected:
         return tile && tile->stateVisible() && tile->isViewLoaded() && tile->view()->window() && !tile->view()->isHidden();
     }
 
-    // Lets the stand-in and the app's HTTP client talk (real time, up to 5 s) until `done`.
+    // Lets the stand-in and the app's HTTP client talk (real time, up to 20 s: the sanitizer build
+    // on a loaded machine) until `done`.
     bool waitFor(std::function<bool()> const& done)
     {
-        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
@@ -300,14 +301,17 @@ TEST_P(PromotionFailure, LeavesTheAppRunningWithALogLineAndNoTile)
     auto const& c = GetParam();
     auto failure = StandinServer::failureNamed(c.mode);
     ASSERT_TRUE(failure);
-    if (c.atAppList)
-        m_standin->setFailure(*failure);
-    // Made before the launch, so that a hung answer need not take the whole time-out.
-    service()->networkManager()->setTimeout(core::seconds(0.3));
+    // Set before the launch: the promotion is asked for as soon as the app list is answered, so a
+    // failure switched on between the two could come too late.
+    m_standin->setFailure(*failure);
+    m_standin->setFailingThePromotionOnly(!c.atAppList);
+    // Made before the launch, so that a hung answer need not take the whole time-out (and long
+    // enough for the answered app list of a loaded machine).
+    if (*failure == StandinServer::Failure::Hang)
+        service()->networkManager()->setTimeout(core::seconds(2));
     launch();
     if (!c.atAppList) {
         ASSERT_TRUE(waitFor([&] { return service()->appList().has_value(); }));
-        m_standin->setFailure(*failure); // before the promotion request reaches it
     }
     ASSERT_TRUE(waitFor([&] { return count("system", c.line) > 0; })) << c.line;
     skipIntro();

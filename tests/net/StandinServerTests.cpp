@@ -125,6 +125,13 @@ TEST_F(StandinServerTest, EachFailureModeBreaksBothCrossPromotionRequestsItsOwnW
         }
     }
     EXPECT_FALSE(StandinServer::failureNamed("sometimes"));
+
+    m_server->setFailure(StandinServer::Failure::Status500);
+    m_server->setFailingThePromotionOnly(true);
+    EXPECT_FALSE(post("api/applist", Value::makeDictionary({ { "platform", "iOS" } })).error) << "the app list is spared";
+    auto promotion = post("api/titleTile", Value::makeDictionary({ { "platform", "iOS" } }));
+    ASSERT_TRUE(promotion.error);
+    EXPECT_EQ(promotion.error->kind, HttpError::Kind::Status);
 }
 
 TEST_F(StandinServerTest, ServesTheTilePictureThePromotionPageAndTheParentsPage)

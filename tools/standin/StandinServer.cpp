@@ -240,7 +240,7 @@ bool StandinServer::serveFile(SoupServerMessage* message, std::string const& pat
 
 bool StandinServer::fail(SoupServerMessage* message, std::string const& path)
 {
-    auto const failure = m_options.failure;
+    auto const failure = m_failPromotionOnly && path != "/api/titleTile" ? Failure::None : m_options.failure;
     std::string const line = "POST " + path + ": ";
     switch (failure) {
     case Failure::None:

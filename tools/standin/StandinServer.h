@@ -16,7 +16,8 @@
 // A failure mode, chosen per run (or changed by a test), makes both cross-promotion requests fail in
 // one way: refuse (the connection is closed without an answer), hang (never answered), status500,
 // garbage (a 200 answer that is not JSON), huge (a 200 answer larger than any client takes), wrong
-// types (members that are numbers, lists or objects) or null members.
+// types (members that are numbers, lists or objects) or null members. A test may have it fail the
+// promotion request only, so that the app list is answered first.
 
 #include "core/Value.h"
 
@@ -60,6 +61,8 @@ public:
     void setLogger(Logger logger) { m_logger = std::move(logger); }
     Failure failure() const { return m_options.failure; }
     void setFailure(Failure failure) { m_options.failure = failure; }
+    // Whether the failure mode spares the app list and fails only the promotion request.
+    void setFailingThePromotionOnly(bool only) { m_failPromotionOnly = only; }
 
 private:
     explicit StandinServer(Options options);
@@ -75,6 +78,7 @@ private:
     SoupServer* m_server = nullptr;
     int m_port = 0;
     Logger m_logger;
+    bool m_failPromotionOnly = false;
 };
 
 } // namespace standin
