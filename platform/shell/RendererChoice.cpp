@@ -126,13 +126,29 @@ GraphicsFacts RendererChoice::probe(GdkDisplay* display)
     return facts;
 }
 
+namespace {
+bool s_setTheVariable = false;
+}
+
 RendererChoice RendererChoice::apply(GdkDisplay* display)
 {
     RendererChoice choice = decide(probe(display));
-    if (choice.renderer == Renderer::Cairo)
-        g_setenv("GSK_RENDERER", "cairo", true);
-    core::Log::debug("Renderer: " + choice.reason);
+    use(choice);
     return choice;
+}
+
+void RendererChoice::use(RendererChoice const& choice)
+{
+    if (choice.renderer == Renderer::Cairo) {
+        g_setenv("GSK_RENDERER", "cairo", true);
+        s_setTheVariable = true;
+    }
+    core::Log::debug("Renderer: " + choice.reason);
+}
+
+char const* RendererChoice::variableSetForThisProcess()
+{
+    return s_setTheVariable ? "GSK_RENDERER" : nullptr;
 }
 
 } // namespace shell

@@ -38,9 +38,13 @@ struct RendererChoice {
     static RendererChoice decide(GraphicsFacts const& facts);
     // The facts of `display` (opened, no window realised yet).
     static GraphicsFacts probe(GdkDisplay* display);
-    // Probes `display`, decides, sets GSK_RENDERER for a choice of cairo and logs the choice (a debug
-    // line); answers the choice.
+    // Probes `display`, decides and uses the choice (below); answers it.
     static RendererChoice apply(GdkDisplay* display);
+    // Sets GSK_RENDERER for a choice of cairo and logs the choice (a debug line).
+    static void use(RendererChoice const& choice);
+    // The variable use() set for this process, when it set one: the app's answer to this machine's
+    // drawing, which a program the app launches must not inherit (a user's own GSK_RENDERER it does).
+    static char const* variableSetForThisProcess();
 };
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/UrlLauncher.h"
 
 #include "core/Log.h"
+#include "shell/RendererChoice.h"
 
 #include <gio/gio.h>
 
@@ -24,6 +25,30 @@ bool UrlLauncher::isAcceptable(std::string const& address)
     return ok;
 }
 
+namespace {
+
+GAppLaunchContext* newLaunchContext()
+{
+    GAppLaunchContext* context = g_app_launch_context_new();
+    if (char const* own = RendererChoice::variableSetForThisProcess())
+        g_app_launch_context_unsetenv(context, own);
+    return context;
+}
+
+} // namespace
+
+std::vector<std::string> UrlLauncher::launchEnvironment()
+{
+    GAppLaunchContext* context = newLaunchContext();
+    char** environment = g_app_launch_context_get_environment(context);
+    std::vector<std::string> entries;
+    for (char** entry = environment; entry && *entry; ++entry)
+        entries.emplace_back(*entry);
+    g_strfreev(environment);
+    g_object_unref(context);
+    return entries;
+}
+
 bool UrlLauncher::open(std::string const& address)
 {
     if (!isAcceptable(address)) {
@@ -31,7 +56,9 @@ bool UrlLauncher::open(std::string const& address)
         return false;
     }
     GError* error = nullptr;
-    bool ok = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error);
+    GAppLaunchContext* context = newLaunchContext();
+    bool ok = g_app_info_launch_default_for_uri(address.c_str(), context, &error);
+    g_object_unref(context);
     if (!ok) {
         core::Log::system(std::string("Could not open the address: ") + (error ? error->message : "unknown error"));
         g_clear_error(&error);

@@ -5,6 +5,7 @@
 // shell. Anything else is refused with a system log line. Main thread.
 
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -15,6 +16,9 @@ public:
     static bool isAcceptable(std::string const& address);
     // Opens an acceptable address with the default handler; answers whether it was handed on.
     static bool open(std::string const& address);
+    // The environment the handler is started with: the app's own, less what the app set only for
+    // itself (the renderer it picked for its window).
+    static std::vector<std::string> launchEnvironment();
 };
 
 } // namespace shell

@@ -1,6 +1,11 @@
 #include "shell/UrlLauncher.h"
 
+#include "shell/RendererChoice.h"
+
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using shell::UrlLauncher;
 
@@ -33,4 +38,25 @@ TEST(UrlLauncher, RefusesToOpenAnythingElse)
 {
     EXPECT_FALSE(UrlLauncher::open("file:///etc/passwd"));
     EXPECT_FALSE(UrlLauncher::open("sh -c true"));
+}
+
+TEST(UrlLauncher, TheOpenedProgramDoesNotInheritTheRendererTheAppPickedForItself)
+{
+    using shell::RendererChoice;
+    auto const has = [](std::string const& entry) {
+        auto const environment = UrlLauncher::launchEnvironment();
+        return std::find(environment.begin(), environment.end(), entry) != environment.end();
+    };
+    g_setenv("GSK_RENDERER", "gl", true);
+    RendererChoice::use({ RendererChoice::Renderer::User, "the user's" });
+    EXPECT_TRUE(has("GSK_RENDERER=gl")) << "a renderer the user named is passed on";
+    g_unsetenv("GSK_RENDERER");
+
+    RendererChoice::use({ RendererChoice::Renderer::Cairo, "software GL" });
+    EXPECT_STREQ(g_getenv("GSK_RENDERER"), "cairo") << "the app's own window draws with cairo";
+    EXPECT_FALSE(has("GSK_RENDERER=cairo"));
+    g_setenv("ZORBEL_LAUNCH_PROBE", "kept", true);
+    EXPECT_TRUE(has("ZORBEL_LAUNCH_PROBE=kept")) << "the rest is passed on";
+    g_unsetenv("ZORBEL_LAUNCH_PROBE");
+    g_unsetenv("GSK_RENDERER");
 }
