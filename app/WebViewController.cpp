@@ -133,6 +133,12 @@ void WebViewController::webViewDidFailNavigation(web::WebView&, web::WebError co
 
 void WebViewController::webViewDidFailProvisionalNavigation(web::WebView&, web::WebError const& error)
 {
+    // Page script moving to an address no page is made of (a custom or mail address) is refused by
+    // the engine while the page stays: nothing failed to load.
+    if (error.code == web::WebError::kCannotShowAddress) {
+        core::Log::debug("The page asked for an address that cannot be shown; it stays: " + error.description);
+        return;
+    }
     didFailLoad(error);
 }
 

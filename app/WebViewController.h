@@ -5,7 +5,8 @@
 // "Accept-Language" (the user's first preferred language, "en" when there is none) and
 // "Current-App-Id" (the app's bundle identifier). The indicator spins while a page loads. A page that
 // fails to load shows an "Error" alert: "Retry" loads the address again, plainly (without the two
-// fields), "OK" leaves the screen as it is. A link whose address contains "redirect_to_safari" is not
+// fields), "OK" leaves the screen as it is; page script asking for an address the engine cannot show
+// (mailto:, a custom scheme) is no failure: the page stays, without an alert. A link whose address contains "redirect_to_safari" is not
 // loaded here: it is opened outside the app (http and https only) on the next turn of the run loop.
 // The back button stops the load and pops the screen. Main thread only.
 

@@ -1,6 +1,6 @@
 // The play app's legacy web page screen in the real engine against a loopback server: the header
-// fields of its first load and their absence on "Retry", and a link marked for the browser that goes
-// outside while the page stays.
+// fields of its first load and their absence on "Retry", a link marked for the browser that goes
+// outside while the page stays, and a script-set custom address that is no failure.
 #include "PageTestSupport.h"
 
 #include "WebViewController.h"
@@ -95,4 +95,25 @@ TEST_F(LegacyWebScreenPage, AMarkedLinkOpensOutsideAndThePageStays)
     EXPECT_EQ(opened, std::vector<std::string> { marked });
     EXPECT_TRUE(requestsFor("/shop").empty());
     EXPECT_EQ(screen->webView()->url(), server->address("page"));
+}
+
+TEST_F(LegacyWebScreenPage, AScriptSetCustomAddressLeavesThePageWithoutAnAlert)
+{
+    showScreen();
+    auto const shownAlert = [&] {
+        for (auto const& view : window->subviews())
+            if (std::dynamic_pointer_cast<ui::AlertView>(view))
+                return true;
+        return false;
+    };
+    for (char const* address : { "custom:thing?x=1", "mailto:someone@example.com" }) {
+        // The engine's refusal comes a good while later (half a second to seconds): wait for its line.
+        LogCapture engineLines(core::LogLevel::Debug);
+        evaluate(*screen->webView(), std::string("location.href = '") + address + "'; true");
+        EXPECT_TRUE(spinUntil([&] { return engineLines.contains(std::string("load of ") + address + " failed"); }, std::chrono::seconds(30)));
+        spinFor(std::chrono::milliseconds(300));
+        EXPECT_FALSE(shownAlert()) << address;
+        EXPECT_EQ(screen->webView()->url(), server->address("page")) << address;
+        EXPECT_EQ(navigation->topViewController(), screen) << address;
+    }
 }
