@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace net {
@@ -54,6 +55,27 @@ struct SizeCheck {
     // decoder keeps what it has, the rest of its pixels blank), so these are what tell it apart.
     std::vector<bool> rowsDecoded;
 };
+
+// Whether PNG `bytes` hold every chunk up to the picture's end chunk. An interlaced PNG cut in a later
+// pass has had every row drawn (coarsely) when it closes, so the rows alone cannot tell it is cut.
+// Bytes that are not a PNG answer true: the rows tell for them.
+bool reachesThePngEnd(std::string_view bytes)
+{
+    constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.substr(0, kSignature.size()) != kSignature)
+        return true;
+    std::size_t offset = kSignature.size();
+    while (bytes.size() - offset >= 12) {
+        auto const byte = [&](std::size_t at) { return std::uint32_t(static_cast<unsigned char>(bytes[offset + at])); };
+        std::uint64_t const length = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        if (bytes.substr(offset + 4, 4) == "IEND")
+            return true;
+        if (length > bytes.size() - offset - 12)
+            return false;
+        offset += 12 + std::size_t(length);
+    }
+    return false;
+}
 
 void sizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
@@ -113,6 +135,8 @@ core::Result<RemoteImageLoader::Picture> decodePicture(std::string_view bytes, i
     } else if (std::find(check.rowsDecoded.begin(), check.rowsDecoded.end(), false) != check.rowsDecoded.end()) {
         auto const decoded = std::count(check.rowsDecoded.begin(), check.rowsDecoded.end(), true);
         result = core::Error { "not a picture: the data ends early (" + std::to_string(decoded) + " of " + std::to_string(check.height) + " rows decoded)" };
+    } else if (!reachesThePngEnd(bytes)) {
+        result = core::Error { "not a picture: the data ends early (before the picture's end)" };
     } else if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB
         || gdk_pixbuf_get_n_channels(pixbuf) != (gdk_pixbuf_get_has_alpha(pixbuf) ? 4 : 3)) {
         result = core::Error { "not an 8-bit RGB picture" };

@@ -50,6 +50,45 @@ std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
         + pngChunk("IDAT", std::string("\x78\x9c\x01\x00\x00\xff\xff", 7));
 }
 
+// A PNG of `width` x `height` noisy pixels saved interlaced (its seven passes one after the other),
+// its pixel data deflated into stored blocks: each pass of the decoder spreads its rows over the
+// whole picture, so a picture cut in a later pass has every row drawn, if only coarsely.
+std::string interlacedPngBytes(std::uint32_t width, std::uint32_t height)
+{
+    struct Pass {
+        std::uint32_t x, y, dx, dy;
+    };
+    Pass const passes[] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    std::string raw;
+    std::uint32_t noise = 12345;
+    for (auto const& pass : passes) {
+        std::uint32_t const columns = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
+        std::uint32_t const rows = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
+        for (std::uint32_t row = 0; columns && row < rows; ++row) {
+            raw += '\0'; // no filter
+            for (std::uint32_t i = 0; i < columns * 4; ++i) {
+                noise = noise * 1103515245 + 12345;
+                raw += char(i % 4 == 3 ? 0xff : noise >> 16);
+            }
+        }
+    }
+    std::string deflated("\x78\x01", 2);
+    for (std::size_t offset = 0; offset < raw.size(); offset += 65535) {
+        auto const length = std::uint16_t(std::min<std::size_t>(65535, raw.size() - offset));
+        deflated += char(offset + length == raw.size() ? 1 : 0);
+        deflated += { char(length & 0xff), char(length >> 8), char(~length & 0xff), char((~length >> 8) & 0xff) };
+        deflated += raw.substr(offset, length);
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    deflated += bigEndian((b << 16) | a);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x06\x00\x00\x01", 5))
+        + pngChunk("IDAT", deflated) + pngChunk("IEND", "");
+}
+
 struct Outcome {
     std::optional<core::Result<RemoteImageLoader::Picture>> result;
     bool done() const { return result.has_value(); }
@@ -165,6 +204,18 @@ TEST_F(RemoteImageLoaderTest, APictureThatDecodesOnlyInPartIsRefused)
         EXPECT_NE(outcome.error().find("not a picture"), std::string::npos) << outcome.error();
     }
     EXPECT_EQ(m_loader.cachedCount(), 1u) << "only the whole picture";
+
+    // An interlaced picture cut in its last passes: every row has been drawn, coarsely.
+    std::string const interlaced = interlacedPngBytes(64, 64);
+    m_server.reply("/interlaced.png", 200, interlaced, "image/png");
+    ASSERT_TRUE(*load(m_server.address("interlaced.png")).result) << "the whole interlaced picture";
+    for (std::size_t length : { interlaced.size() * 3 / 4, interlaced.size() - 100 }) {
+        std::string const path = "/interlaced-cut-" + std::to_string(length) + ".png";
+        m_server.reply(path, 200, interlaced.substr(0, length), "image/png");
+        auto outcome = load(m_server.address(path.substr(1)));
+        ASSERT_TRUE(outcome.done());
+        EXPECT_FALSE(*outcome.result) << length << " of " << interlaced.size() << " bytes of an interlaced picture gave a picture";
+    }
 }
 
 TEST_F(RemoteImageLoaderTest, TooLargePicturesAreRefusedBeforeTheirPixelsAreDecoded)
