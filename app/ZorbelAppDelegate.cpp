@@ -56,6 +56,8 @@ bool ZorbelAppDelegate::didFinishLaunching(core::Value const&)
 
     m_menuVC = std::make_shared<MenuViewController>();
     m_menuVC->view()->setHidden(true);
+    // The intro ends at a touch with the menu's reveal: its pictures are ready by then.
+    m_menuVC->view()->setPreparesPicturesWhileHidden(true);
     m_navigationController->setViewControllers({ m_menuVC });
     m_window->setRootViewController(m_navigationController);
 

@@ -181,6 +181,9 @@ void Canvas::afterFirstPaint(std::function<void()> call)
 void Canvas::didPaint()
 {
     m_painted = true;
+    // What hidden views want ready is made once the first frame is up, not while it is being made.
+    if (m_tree)
+        m_frames.textures().prepare(m_tree->picturesToPrepare());
     auto calls = std::move(m_afterFirstPaint);
     m_afterFirstPaint.clear();
     for (auto& call : calls)
@@ -295,6 +298,8 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
         m_firstPaint.wait(gtk_widget_get_frame_clock(m_widget), [this] { didPaint(); });
     m_frames.setPictures(FrameNodes::picturesFor(m_widget));
     m_frames.append(snapshot, *m_tree, width, height, gtk_widget_get_scale_factor(m_widget));
+    if (m_painted)
+        m_frames.textures().prepare(m_tree->picturesToPrepare());
     m_frames.didDraw(core::RunLoop::main().now());
     m_frames.redrawOnceResized(m_widget);
 }

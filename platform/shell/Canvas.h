@@ -16,6 +16,8 @@
 // next frame tick: they reach the window as soon as the main loop has handled the events that came
 // in with them (an idle just below GDK's event priority), so that a touch's sound starts at the touch
 // while fingers that arrive together still come as one set; the picture changes on the next frame.
+// The pictures of hidden views that prepare theirs (ui::View::preparesPicturesWhileHidden()) are
+// made ready by the texture cache's worker from the first painted frame on.
 // The canvas owns its GtkWidget (a reference is held until the canvas is destroyed). Main thread only.
 
 #include "shell/AfterPaint.h"

@@ -6,7 +6,11 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace shell {
 
@@ -37,6 +41,56 @@ GdkTexture* textureOverSurface(cairo_surface_t* surface)
 }
 
 } // namespace
+
+// One picture made ready on a worker: the worker fills it in, the main thread takes it.
+struct TextureCache::Prepared {
+    std::shared_ptr<ui::Image const> image;
+    int width = 0; // the pixels to make
+    int height = 0;
+    double pixelsPerPoint = 0; // what the entry is made for (0: the picture's own size)
+    std::mutex lock; // guards the rest
+    std::condition_variable finishing;
+    bool started = false; // the worker is at it
+    bool taken = false; // the main thread made it itself: the worker leaves it
+    bool finished = false;
+    cairo_surface_t* surface = nullptr; // owned until taken; null when the picture did not decode
+
+    ~Prepared()
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+};
+
+// A thread that makes a batch of pictures ready, in order. The batch lives here, on the main thread,
+// so that the pictures are never let go on the worker.
+struct TextureCache::Worker {
+    std::vector<std::shared_ptr<Prepared>> batch;
+    std::atomic<bool> over = false;
+    std::jthread thread; // last: stopped and joined first
+
+    void run(std::stop_token const& stop)
+    {
+        for (auto const& job : batch) {
+            {
+                std::lock_guard guard(job->lock);
+                if (job->taken || stop.stop_requested())
+                    continue;
+                job->started = true;
+            }
+            cairo_surface_t* surface = job->image->surfaceAtPixelSize(job->width, job->height);
+            {
+                std::lock_guard guard(job->lock);
+                job->surface = surface;
+                job->finished = true;
+            }
+            job->finishing.notify_all();
+        }
+        over = true;
+    }
+};
+
+TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache()
 {
@@ -158,28 +212,40 @@ TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const&
     if (it != m_entries.end()) {
         // Same address, same picture? A picture that died and whose address was reused is not.
         auto known = it->second.image.lock();
-        double const made = it->second.pixelsPerPoint;
-        bool tooCoarse = made > 0 && (m_pixelsPerPoint == 0 || made < m_pixelsPerPoint);
-        // Drawn one to one, a texture made for a larger window would be resampled at every frame.
-        bool tooFine = m_exact && made > m_pixelsPerPoint;
-        if (known == image && (m_keepsMade || (!tooCoarse && !tooFine))) {
+        if (known == image && serves(it->second.pixelsPerPoint)) {
             it->second.drawnSincePrune = true;
             return it->second;
         }
         drop(it->second);
         m_entries.erase(it);
     }
+    if (auto prepared = takePrepared(image))
+        return m_entries.emplace(image.get(), std::move(*prepared)).first->second;
     return m_entries.emplace(image.get(), make(image)).first->second;
+}
+
+bool TextureCache::serves(double made) const
+{
+    bool tooCoarse = made > 0 && (m_pixelsPerPoint == 0 || made < m_pixelsPerPoint);
+    // Drawn one to one, a texture made for a larger window would be resampled at every frame.
+    bool tooFine = m_exact && made > m_pixelsPerPoint;
+    return m_keepsMade || (!tooCoarse && !tooFine);
+}
+
+std::optional<std::pair<int, int>> TextureCache::scaledSize(ui::Image const& image) const
+{
+    ui::Size points = image.size();
+    if (!(m_pixelsPerPoint > 0) || image.scale() <= m_pixelsPerPoint || !(points.width > 0) || !(points.height > 0))
+        return std::nullopt;
+    return std::pair { std::max(1, int(std::ceil(points.width * m_pixelsPerPoint))), std::max(1, int(std::ceil(points.height * m_pixelsPerPoint))) };
 }
 
 TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& image) const
 {
     Entry entry;
     entry.image = image;
-    ui::Size points = image->size();
-    if (m_pixelsPerPoint > 0 && image->scale() > m_pixelsPerPoint && points.width > 0 && points.height > 0) {
-        int width = std::max(1, int(std::ceil(points.width * m_pixelsPerPoint)));
-        int height = std::max(1, int(std::ceil(points.height * m_pixelsPerPoint)));
+    if (auto const size = scaledSize(*image)) {
+        auto const [width, height] = *size;
         if (cairo_surface_t* scaled = image->surfaceAtPixelSize(width, height)) {
             entry.texture = textureOverSurface(scaled);
             entry.surface = scaled;
@@ -192,6 +258,86 @@ TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& i
     // The texture holds the pixels now; an on-demand picture need not keep them as well.
     image->discardPixels();
     return entry;
+}
+
+std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui::Image const> const& image)
+{
+    auto it = m_prepared.find(image.get());
+    if (it == m_prepared.end())
+        return std::nullopt;
+    auto const job = std::move(it->second);
+    m_prepared.erase(it);
+    auto const size = scaledSize(*image);
+    auto const [width, height] = size.value_or(std::pair { image->pixelWidth(), image->pixelHeight() });
+    if (job->image != image || job->pixelsPerPoint != (size ? m_pixelsPerPoint : 0) || job->width != width || job->height != height)
+        return std::nullopt; // made for another resolution
+    cairo_surface_t* surface = nullptr;
+    {
+        std::unique_lock guard(job->lock);
+        if (!job->started) {
+            // Not begun yet (the worker is at a picture before it): made here at once instead.
+            job->taken = true;
+            return std::nullopt;
+        }
+        job->finishing.wait(guard, [&] { return job->finished; });
+        surface = std::exchange(job->surface, nullptr);
+    }
+    if (!surface)
+        return std::nullopt; // it did not decode: made here, which says why
+    Entry entry;
+    entry.image = image;
+    entry.surface = surface;
+    entry.texture = textureOverSurface(surface);
+    entry.pixelsPerPoint = job->pixelsPerPoint;
+    return entry;
+}
+
+void TextureCache::prepare(std::vector<std::shared_ptr<ui::Image const>> const& images)
+{
+    std::erase_if(m_workers, [](auto const& worker) { return worker->over.load(); });
+    decltype(m_prepared) wanted;
+    auto worker = std::make_unique<Worker>();
+    for (auto const& image : images) {
+        if (!image || wanted.contains(image.get()))
+            continue;
+        if (auto made = m_entries.find(image.get());
+            made != m_entries.end() && made->second.image.lock() == image && serves(made->second.pixelsPerPoint)) {
+            made->second.drawnSincePrune = true;
+            continue;
+        }
+        auto const size = scaledSize(*image);
+        // A picture at its own size whose pixels are there already costs nothing to make.
+        if (!size && (!image->isOnDemand() || image->hasPixels()))
+            continue;
+        auto const [width, height] = size.value_or(std::pair { image->pixelWidth(), image->pixelHeight() });
+        double const pixelsPerPoint = size ? m_pixelsPerPoint : 0;
+        if (auto known = m_prepared.find(image.get()); known != m_prepared.end()) {
+            auto const& job = *known->second;
+            if (job.pixelsPerPoint == pixelsPerPoint && job.width == width && job.height == height) {
+                wanted.emplace(image.get(), known->second);
+                continue;
+            }
+        }
+        auto job = std::make_shared<Prepared>();
+        job->image = image;
+        job->width = width;
+        job->height = height;
+        job->pixelsPerPoint = pixelsPerPoint;
+        wanted.emplace(image.get(), job);
+        worker->batch.push_back(std::move(job));
+    }
+    // What is no longer wanted goes (a worker still at it finishes it and then lets it go).
+    m_prepared = std::move(wanted);
+    if (worker->batch.empty())
+        return;
+    Worker& started = *worker;
+    worker->thread = std::jthread([&started](std::stop_token stop) { started.run(stop); });
+    m_workers.push_back(std::move(worker));
+}
+
+bool TextureCache::isPreparing() const
+{
+    return std::any_of(m_workers.begin(), m_workers.end(), [](auto const& worker) { return !worker->over.load(); });
 }
 
 void TextureCache::drop(Entry& entry)
@@ -237,6 +383,7 @@ void TextureCache::clear()
     for (auto& [key, entry] : m_entries)
         release(entry);
     m_entries.clear();
+    m_prepared.clear();
 }
 
 GdkTexture* makeTexture(ui::Image const& image)

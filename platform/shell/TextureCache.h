@@ -8,7 +8,13 @@
 // a picture made on demand from a file is then decoded straight at that size and never keeps its own
 // pixels. Textures share the picture's pixel memory where they are the same size (no copy). A texture
 // not drawn for a while (keepUnused()) is let go by prune(), with the decoded pixels of an on-demand
-// picture, so that an animation's frames take memory only while they play. Main thread only.
+// picture, so that an animation's frames take memory only while they play.
+//
+// prepare() makes textures ahead of their first draw: the pictures it is given are decoded (or
+// scaled) on a worker thread at the present resolution, and their first texture() or cairoNode() takes
+// those pixels instead of decoding on the main thread (waiting for the worker when it is still at
+// that picture, which is sooner than starting again). The worker touches only the pictures and its
+// own results. Main thread only, but for that worker.
 
 #include "core/Clock.h"
 
@@ -17,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <unordered_map>
@@ -33,7 +40,7 @@ namespace shell {
 
 class TextureCache {
 public:
-    TextureCache() = default;
+    TextureCache();
     ~TextureCache();
     TextureCache(TextureCache const&) = delete;
     TextureCache& operator=(TextureCache const&) = delete;
@@ -74,6 +81,12 @@ public:
     void keep(std::shared_ptr<ui::Image const> const& image);
     // The texture's size in pixels (made now if it was not).
     std::pair<int, int> textureSize(std::shared_ptr<ui::Image const> const& image);
+    // Makes ready the textures of `images` at the present resolution, on a worker thread, and keeps
+    // those made as if drawn. Call it with the same pictures for as long as they are wanted: what was
+    // made ready for pictures left out of the call, or for another resolution, is let go.
+    void prepare(std::vector<std::shared_ptr<ui::Image const>> const& images);
+    // Whether a worker is still making textures ready (for tests).
+    bool isPreparing() const;
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
     // `now` (call it after a frame is drawn).
     void prune(core::TimePoint now = core::TimePoint::max());
@@ -95,13 +108,26 @@ private:
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
     };
+    struct Prepared;
+    struct Worker;
     Entry& entry(std::shared_ptr<ui::Image const> const& image);
+    // Whether an entry made for `pixelsPerPoint` serves the present resolution.
+    bool serves(double pixelsPerPoint) const;
+    // The pixel size a texture of `image` is made at for the present resolution; nothing for the
+    // picture's own pixels.
+    std::optional<std::pair<int, int>> scaledSize(ui::Image const& image) const;
     Entry make(std::shared_ptr<ui::Image const> const& image) const;
+    // The entry made ready for `image`, waited for if need be; nothing when none was made for it at
+    // the present resolution.
+    std::optional<Entry> takePrepared(std::shared_ptr<ui::Image const> const& image);
     GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, Shape const& shape);
     void drop(Entry& entry);
     static void release(Entry& entry);
 
     std::unordered_map<ui::Image const*, Entry> m_entries;
+    // Made ready or being made, by picture (each holds its picture, so an address is not reused).
+    std::unordered_map<ui::Image const*, std::shared_ptr<Prepared>> m_prepared;
+    std::vector<std::unique_ptr<Worker>> m_workers;
     double m_pixelsPerPoint = 0;
     bool m_exact = false;
     bool m_keepsMade = false;

@@ -251,6 +251,17 @@ std::shared_ptr<Image const> Image::adoptSurface(cairo_surface_t* surface, doubl
 cairo_surface_t* Image::surface() const
 {
     std::lock_guard guard(m_lock);
+    return decodedSurface();
+}
+
+cairo_surface_t* Image::surfaceReference() const
+{
+    std::lock_guard guard(m_lock);
+    return cairo_surface_reference(decodedSurface());
+}
+
+cairo_surface_t* Image::decodedSurface() const
+{
     if (m_surface)
         return m_surface;
     std::string problem;
@@ -308,7 +319,10 @@ cairo_surface_t* Image::surfaceAtPixelSize(int pixelWidth, int pixelHeight) cons
     cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     cairo_t* cr = cairo_create(scaled);
     cairo_scale(cr, double(pixelWidth) / m_pixelWidth, double(pixelHeight) / m_pixelHeight);
-    cairo_set_source_surface(cr, surface(), 0, 0);
+    // Referenced under the lock: on another thread, the main thread may let the pixels go meanwhile.
+    cairo_surface_t* source = surfaceReference();
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_surface_destroy(source);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);

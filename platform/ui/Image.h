@@ -81,7 +81,7 @@ public:
     cairo_surface_t* cairoSurface() const;
     // A new surface of the picture at another pixel size (the caller owns it), decoded from the file
     // when the picture is on demand - its own pixels are then neither decoded nor kept - else scaled
-    // from its pixels. Nothing for a size below one pixel or a file that no longer decodes.
+    // from its pixels. Nothing for a size below one pixel or a file that no longer decodes. Any thread.
     cairo_surface_t* surfaceAtPixelSize(int pixelWidth, int pixelHeight) const;
 
     // Whether the picture can let its pixels go and decode them again (made on demand from a file).
@@ -101,6 +101,10 @@ public:
 
 private:
     cairo_surface_t* surface() const;
+    // The same with a reference taken for the caller before the lock is let go.
+    cairo_surface_t* surfaceReference() const;
+    // Decodes when needed; the caller holds m_lock.
+    cairo_surface_t* decodedSurface() const;
 
     mutable std::mutex m_lock; // guards the decoded surface
     mutable cairo_surface_t* m_surface = nullptr;

@@ -60,11 +60,15 @@ std::size_t RenderTree::findFirstVisible() const
 void RenderTree::add(View const& view, RenderContext const& context, AffineTransform const& parentToScreen, double parentOpacity, int depth)
 {
     Layer const& layer = view.layer();
-    if (layer.isHidden())
+    if (layer.isHidden()) {
+        addPicturesToPrepare(view, context);
         return;
+    }
     LayerState state = layer.hasAnimations() ? layer.presentationAt(context.now) : layer.model();
-    if (state.opacity <= 0)
+    if (state.opacity <= 0) {
+        addPicturesToPrepare(view, context);
         return;
+    }
     RenderNode node;
     node.viewId = view.viewId();
     node.depth = depth;
@@ -93,6 +97,24 @@ void RenderTree::add(View const& view, RenderContext const& context, AffineTrans
     for (auto const& child : view.subviews())
         add(*child, context, toScreen, opacity, depth + 1);
     m_nodes[index].descendantCount = std::uint32_t(m_nodes.size() - index - 1);
+}
+
+void RenderTree::addPicturesToPrepare(View const& view, RenderContext const& context)
+{
+    if (!view.preparesPicturesWhileHidden())
+        return;
+    // The picture each view would draw now, its hidden subviews left out.
+    auto add = [&](auto const& self, View const& current) -> void {
+        RenderNode content;
+        current.fillRenderNode(content, context);
+        if (content.image)
+            m_picturesToPrepare.push_back(std::move(content.image));
+        for (auto const& child : current.subviews()) {
+            if (!child->isHidden())
+                self(self, *child);
+        }
+    };
+    add(add, view);
 }
 
 Rect RenderTree::imageRect(ContentMode mode, Rect const& bounds, Size image)

@@ -9,7 +9,9 @@
 // (colour or pattern), and the content its view adds: a picture with its content mode, laid-out text,
 // or an activity indicator. Hidden views and views at opacity 0 are left out with their subtrees.
 // Views wholly covered by a later opaque full-screen fill stay in the tree (hit testing and dumps see
-// them) but are marked as not to be painted (firstVisibleNode()).
+// them) but are marked as not to be painted (firstVisibleNode()). The pictures of hidden views that
+// prepare their pictures while hidden are listed apart (picturesToPrepare()), for the renderer to
+// make ready ahead of the frame that shows them.
 
 #include "ui/Color.h"
 #include "ui/Geometry.h"
@@ -75,6 +77,9 @@ public:
     // is wholly covered, so renderers paint nothing of them (they still place their subtrees).
     std::size_t firstVisibleNode() const { return m_firstVisible; }
     std::uint64_t generation() const { return m_generation; }
+    // The pictures of hidden or transparent views that prepare theirs while hidden
+    // (View::preparesPicturesWhileHidden()), back to front; none of them is drawn in this tree.
+    std::vector<std::shared_ptr<Image const>> const& picturesToPrepare() const { return m_picturesToPrepare; }
 
     // The part of a picture a node shows, and where: with `imageSize` the picture's size in points,
     // answers the rectangle (in the node's bounds coordinates) the whole picture is drawn into.
@@ -82,6 +87,7 @@ public:
 
 private:
     void add(View const& view, RenderContext const& context, AffineTransform const& parentToScreen, double parentOpacity, int depth);
+    void addPicturesToPrepare(View const& view, RenderContext const& context);
     std::size_t findFirstVisible() const;
     bool coversScreen(RenderNode const& node) const;
 
@@ -90,6 +96,7 @@ private:
     core::TimePoint m_time;
     std::uint64_t m_generation = 0;
     std::size_t m_firstVisible = 0;
+    std::vector<std::shared_ptr<Image const>> m_picturesToPrepare;
 };
 
 // Keeps the last snapshot and builds a new one only when the model changed or something animates.

@@ -189,6 +189,14 @@ void View::setContentMode(ContentMode mode)
     noteVisualChange();
 }
 
+void View::setPreparesPicturesWhileHidden(bool prepares)
+{
+    if (m_preparesPicturesWhileHidden == prepares)
+        return;
+    m_preparesPicturesWhileHidden = prepares;
+    noteVisualChange(); // the render tree lists what to prepare
+}
+
 // --- Layout ---
 
 void View::setNeedsLayout()

@@ -105,6 +105,11 @@ public:
     void setClipsToBounds(bool clips);
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
+    // Whether the pictures of this view and its subtree (but for views hidden inside it) are made
+    // ready for drawing while this view is hidden or fully transparent, so that the frame that shows
+    // it need not decode them: for a screen that waits hidden to be revealed. Off by default.
+    bool preparesPicturesWhileHidden() const { return m_preparesPicturesWhileHidden; }
+    void setPreparesPicturesWhileHidden(bool prepares);
 
     // --- Touch flags ---
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -244,6 +249,7 @@ private:
     bool m_exclusiveTouch = false;
     bool m_isWindow = false;
     bool m_needsLayout = true;
+    bool m_preparesPicturesWhileHidden = false;
 };
 
 } // namespace ui

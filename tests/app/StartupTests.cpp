@@ -23,6 +23,7 @@
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationController.h"
+#include "ui/RenderTree.h"
 #include "ui/Window.h"
 
 #include "core/Bundle.h"
@@ -159,6 +160,28 @@ TEST_F(AppTest, ATouchOnTheIntroPausesTheMovieShowsTheMenuAndDismissesTheIntro)
     EXPECT_TRUE(shown.expired()) << "the dismissal let go of the intro";
     EXPECT_TRUE(menu()->isAppearing());
     EXPECT_EQ(promoState(), BrimbleServiceStateShowPending);
+}
+
+TEST_F(AppTest, WhileTheIntroPlaysThePicturesOfTheMenusRevealAreMadeReady)
+{
+    launch();
+    auto const window = delegate()->window();
+    auto const pictures = [&](bool prepared) {
+        auto tree = ui::RenderTree::build(*window, core::RunLoop::main().now());
+        if (prepared)
+            return tree->picturesToPrepare();
+        std::vector<std::shared_ptr<ui::Image const>> drawn;
+        for (auto const& node : tree->nodes()) {
+            if (node.image)
+                drawn.push_back(node.image);
+        }
+        return drawn;
+    };
+    auto const ready = pictures(true);
+    EXPECT_FALSE(ready.empty());
+    skipIntro();
+    EXPECT_EQ(pictures(false), ready) << "what the revealed menu draws, back to front";
+    EXPECT_TRUE(pictures(true).empty());
 }
 
 TEST_F(AppTest, TheMovieEndingShowsTheMenuAndDismissesTheIntro)

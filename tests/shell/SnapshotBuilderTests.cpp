@@ -234,6 +234,44 @@ TEST(TextureCache, MakesTexturesAtTheResolutionShownAndLetsUnusedOnesGo)
     std::filesystem::remove_all(dir);
 }
 
+TEST(TextureCache, PreparedPicturesAreMadeAheadAndTakenAtTheirFirstDraw)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("zorbel-prepared-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](char const* name, std::uint32_t argb) {
+        auto file = dir / name;
+        EXPECT_EQ(cairo_surface_write_to_png(ui::Image::filled(40, 20, argb)->cairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
+        return ui::Image::fromFileOnDemand(file); // 20 x 10 points at scale 2
+    };
+    auto cup = write("cup@2x.png", 0xffff0000);
+    auto plate = write("plate@2x.png", 0xff00ff00);
+    auto saucer = write("saucer.png", 0xff0000ff); // at its own size (scale 1)
+    auto firstPixel = [](GdkTexture* texture) {
+        std::uint32_t pixels[40 * 20] = {};
+        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels), 4 * 40);
+        return pixels[0];
+    };
+
+    TextureCache cache;
+    cache.setPixelsPerPoint(1, true); // the cup and the plate scaled, the saucer at its own size
+    cache.prepare({ cup, plate, saucer });
+    for (int i = 0; i < 30000 && cache.isPreparing(); ++i)
+        ::usleep(1000);
+    ASSERT_FALSE(cache.isPreparing());
+    EXPECT_FALSE(cup->hasPixels()) << "made apart from the picture";
+    cache.prepare({ cup, saucer }); // the plate is not wanted any more
+
+    // The files go: only what was made ahead can show them now.
+    std::filesystem::remove_all(dir);
+    auto* made = cache.texture(cup);
+    EXPECT_EQ(gdk_texture_get_width(made), 20);
+    EXPECT_EQ(gdk_texture_get_height(made), 10);
+    EXPECT_EQ(firstPixel(made), 0xffff0000u);
+    EXPECT_EQ(firstPixel(cache.texture(saucer)), 0xff0000ffu);
+    EXPECT_EQ(gdk_texture_get_width(cache.texture(saucer)), 40);
+    EXPECT_EQ(firstPixel(cache.texture(plate)), 0u) << "let go: decoded anew, and the file is gone";
+}
+
 TEST(SnapshotBuilder, PaintsNothingUnderAnOpaqueFullScreenView)
 {
     auto root = ui::View::make({ 0, 0, 10, 10 });

@@ -2,6 +2,7 @@
 
 #include "ui/Animator.h"
 #include "ui/BasicAnimation.h"
+#include "ui/Button.h"
 #include "ui/CairoRenderer.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -243,4 +244,34 @@ TEST_F(Render, ViewsUnderAnOpaqueFullScreenFillAreNotPainted)
     cover->setBackgroundColor(Color::rgba(0, 0, 1, 1));
     clip->addSubview(cover);
     EXPECT_EQ(RenderTree::build(*root, clock->now())->firstVisibleNode(), 0u);
+}
+
+TEST_F(Render, AHiddenViewThatPreparesItsPicturesListsThoseItWouldShow)
+{
+    auto pictureOf = [](std::uint32_t argb) { return Image::filled(2, 2, argb); };
+    auto screen = ImageView::make(pictureOf(kRed));
+    auto button = Button::make({ 1, 1, 2, 2 });
+    button->setImage(pictureOf(kGreen));
+    screen->addSubview(button);
+    auto later = ImageView::make(pictureOf(kWhite)); // hidden inside: shown later, if ever
+    later->setHidden(true);
+    screen->addSubview(later);
+    root->addSubview(screen);
+    auto listed = [&] { return RenderTree::build(*root, clock->now())->picturesToPrepare(); };
+
+    screen->setHidden(true);
+    EXPECT_TRUE(listed().empty()) << "not asked for";
+    screen->setPreparesPicturesWhileHidden(true);
+    auto pictures = listed();
+    ASSERT_EQ(pictures.size(), 2u) << "the screen's and the button's, back to front";
+    EXPECT_EQ(pictures[0], screen->image());
+    EXPECT_EQ(pictures[1], button->image(ControlState::Normal));
+
+    screen->setHidden(false);
+    screen->setAlpha(0);
+    EXPECT_EQ(listed().size(), 2u) << "transparent counts as hidden";
+    screen->setAlpha(1);
+    auto tree = RenderTree::build(*root, clock->now());
+    EXPECT_TRUE(tree->picturesToPrepare().empty()) << "shown: drawn, not prepared";
+    EXPECT_EQ(tree->nodes().size(), 3u);
 }
