@@ -11,6 +11,7 @@
 #include "ZorbelLaunch.h"
 
 #include "services/Settings.h"
+#include "shell/HeapTrim.h"
 #include "shell/MovieBackend.h"
 #include "shell/Shell.h"
 #include "shell/UnbackedFolders.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
     auto const mainEntered = std::chrono::steady_clock::now();
     noSessionBusToLaunch();
     shell::UnbackedFolders::apply(); // changes the environment too: before any thread
+    shell::heap::configure();
     core::Context context; // the shared services of this run; they go after the shell and the app
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--settings")

@@ -1,5 +1,6 @@
 #include "shell/MovieBackend.h"
 
+#include "shell/HeapTrim.h"
 #include "shell/MediaStart.h"
 #include "shell/MoviePlacement.h"
 #include "shell/ShellWindow.h"
@@ -11,7 +12,6 @@
 #include "core/RunLoop.h"
 
 #include <gtk/gtk.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <vector>
@@ -249,13 +249,9 @@ MovieBackend::~MovieBackend()
     g_clear_object(&m_poster);
     if (m_stream) {
         g_object_unref(m_stream);
-        // The movie's frames were made on the media framework's threads, whose heaps keep what was
-        // freed there (20 to 30 MB after the intro). A moment later, once those threads have let go
-        // of the player, that memory goes back to the system.
-        g_timeout_add_seconds(1, +[](gpointer) -> gboolean {
-            malloc_trim(0);
-            return G_SOURCE_REMOVE;
-        }, nullptr);
+        // The movie's frames were made on the media framework's threads (20 to 30 MB after the
+        // intro), freed once those threads have let go of the player.
+        heap::trimSoon();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/SnapshotBuilder.h"
 
+#include "shell/HeapTrim.h"
 #include "shell/Letterbox.h"
 #include "shell/TextureCache.h"
 
@@ -383,11 +384,8 @@ struct FrameNodes::StillViews {
     struct Layer {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> views;
         std::array<double, 3> widget {}; // width, height, device pixels per unit
-        GskRenderNode* node = nullptr;
-        // The node's pixels, kept while it is: cairo's recording of them would copy them the moment
-        // they went.
-        cairo_surface_t* surface = nullptr;
-        std::size_t pixels = 0; // the surface's
+        GskRenderNode* node = nullptr; // its drawing holds the layer's pixels
+        std::size_t pixels = 0; // the layer's
         core::TimePoint lastDrawn;
         bool drawn = false; // in the frame being made
         bool dropped = false;
@@ -419,8 +417,6 @@ struct FrameNodes::StillViews {
     {
         if (layer.node)
             gsk_render_node_unref(layer.node);
-        if (layer.surface)
-            cairo_surface_destroy(layer.surface);
     }
 
     // Which nodes changed within settleTime() before the tree's time, with the views under them
@@ -478,9 +474,9 @@ struct FrameNodes::StillViews {
             PixelArea const area = pixelArea(content, widget);
             if (area.empty() || !makeRoom(area.pixels(), budget))
                 return content;
-            auto [node, surface] = draw(content, area, widget[2]);
+            GskRenderNode* node = draw(content, area, widget[2]);
             gsk_render_node_unref(content);
-            layers.push_back({ std::move(views), widget, node, surface, area.pixels(), tree.time(), false, false });
+            layers.push_back({ std::move(views), widget, node, area.pixels(), tree.time(), false, false });
             known = layers.end() - 1;
         }
         known->drawn = true;
@@ -538,8 +534,8 @@ struct FrameNodes::StillViews {
     }
 
     // Draws `content` as the frame would, into a surface of `area`; answers a node that draws that
-    // surface pixel for pixel, and the surface.
-    static std::pair<GskRenderNode*, cairo_surface_t*> draw(GskRenderNode* content, PixelArea const& area, double scale)
+    // surface pixel for pixel (and holds it).
+    static GskRenderNode* draw(GskRenderNode* content, PixelArea const& area, double scale)
     {
         auto const [x0, y0, x1, y1] = area;
         cairo_surface_t* surface = mappedSurface(x1 - x0, y1 - y0);
@@ -554,7 +550,7 @@ struct FrameNodes::StillViews {
         graphene_rect_t rect = GRAPHENE_RECT_INIT(float(x0 / scale), float(y0 / scale), float((x1 - x0) / scale), float((y1 - y0) / scale));
         GskRenderNode* node = gsk_cairo_node_new(&rect);
         cairo_t* nodeCr = gsk_cairo_node_get_draw_context(node);
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_t* pattern = recordablePattern(surface);
         cairo_matrix_t toPixels;
         cairo_matrix_init_translate(&toPixels, -x0, -y0);
         cairo_matrix_scale(&toPixels, scale, scale);
@@ -566,7 +562,8 @@ struct FrameNodes::StillViews {
         cairo_pattern_destroy(pattern);
         cairo_paint(nodeCr);
         cairo_destroy(nodeCr);
-        return { node, surface };
+        cairo_surface_destroy(surface);
+        return node;
     }
 
     // Lets go of the layers not drawn for a while: kept a little, for a view that shows again soon
@@ -720,6 +717,6 @@ void FrameNodes::redrawOnceResized(GtkWidget* widget)
 
 void FrameNodes::didDraw(core::TimePoint now)
 {
-    m_textures.prune(now);
+    heap::released(m_textures.prune(now));
 }
 } // namespace shell

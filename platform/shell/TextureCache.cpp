@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace shell {
 
@@ -153,31 +154,46 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     bool const repeats = tileWidth > 0;
     Entry& found = entry(image);
     auto& nodes = found.cairoNodes;
-    auto known = std::find_if(nodes.begin(), nodes.end(), [&](auto const& made) { return made.first == shape; });
+    auto known = std::find_if(nodes.begin(), nodes.end(), [&](CairoNode const& made) { return made.shape == shape; });
     if (known != nodes.end()) {
+        known->frame = m_frame;
         std::rotate(known, known + 1, nodes.end());
-        return nodes.back().second;
+        return nodes.back().node;
+    }
+    // A repeated picture drawn pixel for pixel holds a fill of its whole area, nearly a screen for a
+    // cloth: one not drawn in this frame goes (a cloth growing into place makes one per frame).
+    if (repeats && pixelExact) {
+        std::erase_if(nodes, [&](CairoNode const& made) {
+            bool const unused = made.fills() && made.frame != m_frame;
+            if (unused) {
+                m_released += std::size_t(std::ceil(made.shape[0] * made.shape[4])) * std::size_t(std::ceil(made.shape[1] * made.shape[5])) * 4;
+                gsk_render_node_unref(made.node);
+            }
+            return unused;
+        });
     }
     // A picture whose size animates makes a node per frame: only the last few are kept.
     if (nodes.size() >= 4) {
-        gsk_render_node_unref(nodes.front().second);
+        gsk_render_node_unref(nodes.front().node);
         nodes.erase(nodes.begin());
     }
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
     GskRenderNode* node = gsk_cairo_node_new(&bounds);
-    nodes.emplace_back(shape, node);
+    nodes.push_back({ shape, node, m_frame });
     int pixelWidth = found.surface ? cairo_image_surface_get_width(found.surface) : 0;
     int pixelHeight = found.surface ? cairo_image_surface_get_height(found.surface) : 0;
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return node;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(found.surface);
+    // A fill only reads the picture now; a node's drawing records it.
+    bool const fills = repeats && pixelExact;
+    cairo_pattern_t* pattern = fills ? cairo_pattern_create_for_surface(found.surface) : recordablePattern(found.surface);
     cairo_matrix_t toPixels;
     cairo_matrix_init_scale(&toPixels, pixelWidth / (repeats ? tileWidth : width), pixelHeight / (repeats ? tileHeight : height));
     cairo_pattern_set_matrix(pattern, &toPixels);
     // A single picture's edge pixels stretch to its edge, as GSK draws a texture, never fading into
     // transparency.
     cairo_pattern_set_extend(pattern, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    if (repeats && pixelExact) {
+    if (fills) {
         // The repeated picture is drawn once into device pixels, which are then drawn as they are.
         int const deviceWidth = std::max(1, int(std::ceil(width * scaleX))), deviceHeight = std::max(1, int(std::ceil(height * scaleY)));
         cairo_surface_t* filled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth, deviceHeight);
@@ -187,7 +203,7 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
         cairo_paint(fill);
         cairo_destroy(fill);
         cairo_pattern_destroy(pattern);
-        pattern = cairo_pattern_create_for_surface(filled);
+        pattern = recordablePattern(filled);
         cairo_surface_destroy(filled); // the pattern, then the node's drawing, keep it
         cairo_matrix_init_scale(&toPixels, scaleX, scaleY);
         cairo_pattern_set_matrix(pattern, &toPixels);
@@ -342,6 +358,7 @@ bool TextureCache::isPreparing() const
 
 void TextureCache::drop(Entry& entry)
 {
+    m_released += bytes(entry.surface);
     release(entry);
     if (auto image = entry.image.lock())
         image->discardPixels();
@@ -349,8 +366,8 @@ void TextureCache::drop(Entry& entry)
 
 void TextureCache::release(Entry& entry)
 {
-    for (auto& [shape, node] : entry.cairoNodes)
-        gsk_render_node_unref(node);
+    for (auto& made : entry.cairoNodes)
+        gsk_render_node_unref(made.node);
     entry.cairoNodes.clear();
     if (entry.texture)
         g_object_unref(entry.texture);
@@ -360,8 +377,14 @@ void TextureCache::release(Entry& entry)
     entry.surface = nullptr;
 }
 
-void TextureCache::prune(core::TimePoint now)
+std::size_t TextureCache::bytes(cairo_surface_t* surface)
 {
+    return surface ? std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface)) : 0;
+}
+
+std::size_t TextureCache::prune(core::TimePoint now)
+{
+    ++m_frame;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         Entry& entry = it->second;
         if (entry.drawnSincePrune) {
@@ -376,6 +399,7 @@ void TextureCache::prune(core::TimePoint now)
             ++it;
         }
     }
+    return std::exchange(m_released, 0);
 }
 
 void TextureCache::clear()
@@ -389,6 +413,25 @@ void TextureCache::clear()
 GdkTexture* makeTexture(ui::Image const& image)
 {
     return textureOverSurface(image.cairoSurface());
+}
+
+cairo_pattern_t* recordablePattern(cairo_surface_t* surface)
+{
+    // Every copy of the pattern (cairo copies it into each recording) holds its own reference.
+    cairo_pattern_t* pattern = cairo_pattern_create_raster_source(cairo_surface_reference(surface), CAIRO_CONTENT_COLOR_ALPHA,
+        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+    cairo_raster_source_pattern_set_acquire(
+        pattern,
+        [](cairo_pattern_t*, void* held, cairo_surface_t*, cairo_rectangle_int_t const*) {
+            return cairo_surface_reference(static_cast<cairo_surface_t*>(held));
+        },
+        [](cairo_pattern_t*, void*, cairo_surface_t* acquired) { cairo_surface_destroy(acquired); });
+    cairo_raster_source_pattern_set_copy(pattern, [](cairo_pattern_t*, void* held, cairo_pattern_t const*) {
+        cairo_surface_reference(static_cast<cairo_surface_t*>(held));
+        return CAIRO_STATUS_SUCCESS;
+    });
+    cairo_raster_source_pattern_set_finish(pattern, [](cairo_pattern_t*, void* held) { cairo_surface_destroy(static_cast<cairo_surface_t*>(held)); });
+    return pattern;
 }
 
 } // namespace shell

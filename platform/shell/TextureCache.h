@@ -31,6 +31,7 @@
 typedef struct _GdkTexture GdkTexture;
 typedef struct _GskRenderNode GskRenderNode;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace ui {
 class Image;
@@ -88,14 +89,21 @@ public:
     // Whether a worker is still making textures ready (for tests).
     bool isPreparing() const;
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
-    // `now` (call it after a frame is drawn).
-    void prune(core::TimePoint now = core::TimePoint::max());
+    // `now` (call it after a frame is drawn). Answers the bytes of pixels let go since the last call
+    // (these and fills made again).
+    std::size_t prune(core::TimePoint now = core::TimePoint::max());
     void clear();
     std::size_t size() const { return m_entries.size(); }
     static constexpr std::chrono::seconds keepUnused() { return std::chrono::seconds(4); }
 
 private:
     using Shape = std::array<float, 7>;
+    struct CairoNode {
+        Shape shape;
+        GskRenderNode* node = nullptr;
+        std::uint64_t frame = 0; // the prune() count when it was last drawn
+        bool fills() const { return shape[2] > 0 && shape[4] > 0; } // repeated, filled once in device pixels
+    };
     struct Entry {
         std::weak_ptr<ui::Image const> image;
         GdkTexture* texture = nullptr;
@@ -103,7 +111,7 @@ private:
         // Drawn from `surface`, by their shape (width, height, tile width, tile height, device pixels
         // per unit across and down for one drawn pixel for pixel, else 0, opacity); the last used last.
         // A few, for a picture shown at several sizes at once.
-        std::vector<std::pair<Shape, GskRenderNode*>> cairoNodes;
+        std::vector<CairoNode> cairoNodes;
         double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
@@ -123,6 +131,7 @@ private:
     GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, Shape const& shape);
     void drop(Entry& entry);
     static void release(Entry& entry);
+    static std::size_t bytes(cairo_surface_t* surface);
 
     std::unordered_map<ui::Image const*, Entry> m_entries;
     // Made ready or being made, by picture (each holds its picture, so an address is not reused).
@@ -131,10 +140,19 @@ private:
     double m_pixelsPerPoint = 0;
     bool m_exact = false;
     bool m_keepsMade = false;
+    std::uint64_t m_frame = 0; // prune() calls so far: frames drawn
+    std::size_t m_released = 0; // bytes of pixels let go since the last prune()
 };
 
 // A new texture of the picture's pixels at its own size, sharing its memory (the caller owns the
 // reference).
 GdkTexture* makeTexture(ui::Image const& image);
+
+// A pattern that draws `surface` (an image surface) as cairo_pattern_create_for_surface() does, for
+// drawings that are recorded (GSK's cairo nodes): each recording of it holds a reference to the surface
+// itself, so that the pixels go with the last drawing that uses them. A plain surface pattern is
+// recorded as cairo's snapshot of the surface instead, which copies the whole surface the moment the
+// surface goes (a screen-sized layer or fill: tens of milliseconds and as much memory again).
+cairo_pattern_t* recordablePattern(cairo_surface_t* surface);
 
 } // namespace shell

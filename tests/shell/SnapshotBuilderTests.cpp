@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -270,6 +271,64 @@ TEST(TextureCache, PreparedPicturesAreMadeAheadAndTakenAtTheirFirstDraw)
     EXPECT_EQ(firstPixel(cache.texture(saucer)), 0xff0000ffu);
     EXPECT_EQ(gdk_texture_get_width(cache.texture(saucer)), 40);
     EXPECT_EQ(firstPixel(cache.texture(plate)), 0u) << "let go: decoded anew, and the file is gone";
+}
+
+TEST(TextureCache, ARepeatedPictureKeepsOnlyTheFillsOfTheLatestFrame)
+{
+    // A cloth growing into place asks for a fill of another size at every frame; each is nearly a
+    // screen of pixels.
+    TextureCache cache;
+    auto tile = ui::Image::filled(4, 4, 0xff0000ff);
+    GskRenderNode* large = gsk_render_node_ref(cache.pixelExactCairoNode(tile, 40, 40, 4, 4, 2, 2)); // 80 x 80 pixels
+    GskRenderNode* small = gsk_render_node_ref(cache.pixelExactCairoNode(tile, 20, 20, 4, 4, 2, 2)); // 40 x 40
+    // Two sizes drawn in one frame are both kept.
+    EXPECT_EQ(cache.pixelExactCairoNode(tile, 40, 40, 4, 4, 2, 2), large);
+    EXPECT_EQ(cache.prune(), 0u);
+    // The next frame draws only a third size: the other two fills go.
+    cache.pixelExactCairoNode(tile, 60, 60, 4, 4, 2, 2);
+    EXPECT_EQ(cache.prune(), std::size_t(80 * 80 + 40 * 40) * 4);
+    EXPECT_NE(cache.pixelExactCairoNode(tile, 40, 40, 4, 4, 2, 2), large);
+    EXPECT_NE(cache.pixelExactCairoNode(tile, 20, 20, 4, 4, 2, 2), small);
+    gsk_render_node_unref(large);
+    gsk_render_node_unref(small);
+}
+
+TEST(TextureCache, ARecordedPatternHoldsThePixelsUntilTheLastDrawingOfThemGoes)
+{
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* paint = cairo_create(pixels);
+    cairo_set_source_rgb(paint, 1, 0, 0);
+    cairo_paint(paint);
+    cairo_destroy(paint);
+    static cairo_user_data_key_t key;
+    bool freed = false;
+    cairo_surface_set_user_data(pixels, &key, &freed, [](void* flag) { *static_cast<bool*>(flag) = true; });
+
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, 8, 8);
+    GskRenderNode* node = gsk_cairo_node_new(&bounds);
+    cairo_t* cr = gsk_cairo_node_get_draw_context(node);
+    cairo_pattern_t* pattern = recordablePattern(pixels);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    // The surface itself, not a copy of it, stays with the drawing.
+    cairo_surface_destroy(pixels);
+    EXPECT_FALSE(freed);
+
+    for (int round = 0; round < 2; ++round) {
+        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* draw = cairo_create(out);
+        gsk_render_node_draw(node, draw);
+        cairo_destroy(draw);
+        cairo_surface_flush(out);
+        std::uint32_t word;
+        std::memcpy(&word, cairo_image_surface_get_data(out) + 3 * cairo_image_surface_get_stride(out) + 3 * 4, 4);
+        EXPECT_EQ(word, 0xffff0000u);
+        cairo_surface_destroy(out);
+    }
+    gsk_render_node_unref(node);
+    EXPECT_TRUE(freed);
 }
 
 TEST(SnapshotBuilder, PaintsNothingUnderAnOpaqueFullScreenView)
