@@ -21,13 +21,21 @@ inline bool haveDisplay()
     return answer;
 }
 
-// Turns the main context until `done` or `limit` has passed.
-inline bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(2))
+// Turns the main context until `done` or `limit` has passed. The ceiling is generous: the wait ends
+// as soon as `done` holds, and on a loaded machine (the sanitizer build's tests side by side) a window
+// may take seconds to map and tick its first frames.
+inline bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     auto const end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end)
         g_main_context_iteration(nullptr, FALSE);
     return done();
+}
+
+// Turns the main context for `time` (to see that something does not happen meanwhile).
+inline void spinFor(std::chrono::milliseconds time)
+{
+    spinUntil([] { return false; }, time);
 }
 
 // Presents `shell` in a 384 x 600 window, which shows the 768 x 1024 screen with bars above and

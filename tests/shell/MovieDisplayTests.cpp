@@ -240,13 +240,13 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     auto started = std::chrono::steady_clock::now();
     player->play(); // before the file is loaded: it starts once it is
     ASSERT_NE(openedStream(), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 1'000'000; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 1'000'000; }));
     GdkPaintable* picture = GDK_PAINTABLE(backend().stream());
     EXPECT_EQ(gdk_paintable_get_intrinsic_width(picture), 768);
     EXPECT_EQ(gdk_paintable_get_intrinsic_height(picture), 1024);
     ui::Point middle = shell->canvas().letterbox().toWidget({ 384, 512 });
     EXPECT_NE(windowPixelAt(shell->window(), int(middle.x), int(middle.y)), 0xffffffffu) << "the movie covers the white view below";
-    ASSERT_TRUE(spinUntil([&] { return ends > 0 || gtk_media_stream_get_error(backend().stream()); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(spinUntil([&] { return ends > 0 || gtk_media_stream_get_error(backend().stream()); }, std::chrono::seconds(60)));
     ASSERT_EQ(gtk_media_stream_get_error(backend().stream()), nullptr) << gtk_media_stream_get_error(backend().stream())->message;
     auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(ends, 1);
@@ -278,11 +278,11 @@ TEST_F(MovieDisplay, PausedTheMovieHoldsAndDoesNotEnd)
     player = media::MoviePlayer::make(introFile);
     player->play();
     ASSERT_NE(openedStream(), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 500'000; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 500'000; }));
     player->pause();
     frames();
     auto heldAt = gtk_media_stream_get_timestamp(backend().stream());
-    spinUntil([] { return false; }, std::chrono::milliseconds(4500));
+    displaytest::spinFor(std::chrono::milliseconds(4500));
     EXPECT_EQ(ends, 0);
     EXPECT_LT(gtk_media_stream_get_timestamp(backend().stream()) - heldAt, 100'000) << "held";
 }
@@ -295,7 +295,7 @@ TEST_F(MovieDisplay, ASeekBeforeTheFileIsLoadedWaitsForItAndTheMovieStartsThere)
     ASSERT_FALSE(gtk_media_stream_is_prepared(backend().stream()));
     player->seek(core::seconds(2.5));
     player->play();
-    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 0; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) > 0; }));
     EXPECT_GE(gtk_media_stream_get_timestamp(backend().stream()), 2'400'000) << "started at the seek, not at the beginning";
     player->seek(core::seconds(1));
     ASSERT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(backend().stream()) < 2'000'000; }));
@@ -382,7 +382,7 @@ TEST_F(MovieDisplay, TheIntrosPosterIsItsFirstDecodedPicture)
     view->setFrame({ 0, 0, 768, 1024 });
     below->addSubview(view);
     // Not playing: the stream stops at its first picture.
-    ASSERT_TRUE(spinUntil([&] { return backend().poster() == nullptr || gtk_media_stream_get_error(backend().stream()); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return backend().poster() == nullptr || gtk_media_stream_get_error(backend().stream()); }));
     ASSERT_EQ(gtk_media_stream_get_error(backend().stream()), nullptr) << gtk_media_stream_get_error(backend().stream())->message;
     EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())), GDK_PAINTABLE(backend().stream()));
     GdkPaintable* current = gdk_paintable_get_current_image(GDK_PAINTABLE(backend().stream()));
@@ -436,7 +436,7 @@ TEST_F(MovieDisplay, AFileThatIsNoMovieIsThePlayersFailure)
     player = media::MoviePlayer::make(folder.write("movie.m4v", "not a movie"));
     player->play();
     EXPECT_EQ(failures, 0) << "not from inside make() or play()";
-    ASSERT_TRUE(spinUntil([&] { return failures > 0; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(spinUntil([&] { return failures > 0; }));
     EXPECT_TRUE(player->failure());
     EXPECT_FALSE(player->isPlaying());
     frames(5);

@@ -189,7 +189,7 @@ TEST_F(ShellWindowDisplay, TheFrameClockRestsWhileNothingMovesAndWakesForChanges
 
     ASSERT_TRUE(spinUntil([&] { return !canvas.isTicking(); }));
     auto const resting = canvas.framesTicked();
-    spinUntil([] { return false; }); // two seconds of a still screen
+    displaytest::spinFor(std::chrono::seconds(2)); // two seconds of a still screen
     EXPECT_EQ(canvas.framesTicked(), resting);
 
     // A model change wakes it, and the change is drawn.

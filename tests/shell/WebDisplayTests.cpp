@@ -32,11 +32,7 @@ using namespace shell;
 
 namespace {
 
-// A page takes longer than a frame: five seconds.
-bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    return displaytest::spinUntil(done, limit);
-}
+using displaytest::spinUntil;
 
 class WebDisplay : public testing::Test {
 protected:
