@@ -155,7 +155,7 @@ protected:
     {
         auto webView = screen->webView();
         evaluate(*webView, "results = []; call('" + name + "', " + dataScript + ")");
-        EXPECT_TRUE(spinUntil([&] { return !screen->webView() || evaluate(*webView, "results.length") == core::Value(1); }, std::chrono::seconds(5))) << name;
+        EXPECT_TRUE(spinUntil([&] { return !screen->webView() || evaluate(*webView, "results.length") == core::Value(1); })) << name;
         auto result = evaluate(*webView, "results.length ? results[0][1] : 'no answer'");
         return result.value_or(core::Value("undefined"));
     }
@@ -419,7 +419,7 @@ TEST_F(KitPage, AFollowedCustomLinkGoesToTheHostAndClosesButAScriptSetAddressDoe
     for (char const* address : { "custom:thing?x=1", "mailto:someone@example.com" }) {
         LogCapture engineLines(core::LogLevel::Debug);
         evaluate(*webView, std::string("location.href = '") + address + "'");
-        EXPECT_TRUE(spinUntil([&] { return engineLines.contains(std::string("load of ") + address + " failed"); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(spinUntil([&] { return engineLines.contains(std::string("load of ") + address + " failed"); }));
         spinFor(std::chrono::milliseconds(300));
         EXPECT_FALSE(shownAlert()) << address;
         EXPECT_FALSE(screen->errorWhenLoading()) << address;

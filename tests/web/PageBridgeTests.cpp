@@ -44,7 +44,7 @@ protected:
     std::string results() { return evaluate(*webView, "JSON.stringify(window.results)").value_or(core::Value()).textValue(); }
     bool waitForResults(std::string const& expected)
     {
-        spinUntil([&] { return results() == expected; }, std::chrono::seconds(5));
+        spinUntil([&] { return results() == expected; });
         return results() == expected;
     }
 
@@ -86,7 +86,7 @@ TEST_F(PageBridgePage, AnswerTextsReachThePageUnchanged)
     });
     openBridgePage();
     evaluate(*webView, "WebViewJavascriptBridge.callHandler('tricky', null, function (r) { results.push(r); })");
-    ASSERT_TRUE(spinUntil([&] { return results() != "[]"; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return results() != "[]"; }));
     EXPECT_EQ(evaluate(*webView, "results[0]"), core::Value("it's a \"quote\", a back\\slash,\na line\r\f and \u2028\u2029 separators </script>"));
 }
 
@@ -262,7 +262,7 @@ TEST_F(PageBridgePage, ThePageHandsItsMessagesOverInBatchesWithinTheLimits)
     // Many calls at once all reach their handlers and their callbacks, in order, batch after batch.
     calls.clear();
     evaluate(*webView, "results = []; for (var i = 0; i < 250; i++) WebViewJavascriptBridge.callHandler('echo', i, function (r) { results.push(r); })");
-    ASSERT_TRUE(spinUntil([&] { return evaluate(*webView, "results.length") == core::Value(250); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(spinUntil([&] { return evaluate(*webView, "results.length") == core::Value(250); }));
     EXPECT_EQ(evaluate(*webView, "results.every(function (r, i) { return r === i; })"), core::Value(true));
     ASSERT_EQ(calls.size(), 250u);
     EXPECT_EQ(calls.back(), "249");

@@ -26,8 +26,10 @@
 
 namespace page_tests {
 
-// Turns the main context until `done` or `limit` has passed; answers `done()`.
-inline bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(15))
+// Turns the main context until `done` or `limit` has passed; answers `done()`. The ceiling is
+// generous: the wait ends as soon as `done` holds, and the engine's page process answers slowly on a
+// loaded machine (the sanitizer build's tests side by side).
+inline bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end)

@@ -127,9 +127,9 @@ TEST_F(WebViewPage, ScrollingCanBeSwitchedOffAndOnForThePresentPage)
     EXPECT_EQ(overflow(), "visible");
     webView->setScrollEnabled(false);
     EXPECT_FALSE(webView->isScrollEnabled());
-    EXPECT_TRUE(spinUntil([&] { return overflow() == "hidden"; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(spinUntil([&] { return overflow() == "hidden"; }));
     webView->setScrollEnabled(true);
-    EXPECT_TRUE(spinUntil([&] { return overflow() == "visible"; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(spinUntil([&] { return overflow() == "visible"; }));
 }
 
 TEST_F(WebViewPage, ThePageBackgroundColourGoesUnderThePageAndOnTheView)
