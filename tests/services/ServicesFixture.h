@@ -51,8 +51,9 @@ inline std::vector<std::string> readLines(std::filesystem::path const& file)
 
 class ServicesTest : public ::testing::Test {
 protected:
-    // Runs the GLib context and the loop (at the current manual time) until `done` or a real timeout.
-    bool pumpUntil(std::function<bool()> const& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    // Runs the GLib context and the loop (at the current manual time) until `done` or a real timeout
+    // (generous: the wait ends as soon as `done` holds, and loopback answers are slow on a loaded machine).
+    bool pumpUntil(std::function<bool()> const& done, std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!done()) {

@@ -6,6 +6,8 @@
 #include "services/AnalyticsEvent.h"
 #include "services/ServicesFixture.h"
 
+#include <algorithm>
+
 using core::Value;
 using core::seconds;
 using services::ClientOptions;
@@ -208,8 +210,13 @@ TEST_F(UsageAnalyticsTest, BatchThatFailsIsKeptAndSentAgainInOrder)
     analytics.start("token");
     analytics.track("one");
     analytics.flush();
-    ASSERT_TRUE(pumpUntil([&] { return calls == 1 && analytics.delivery()->pending() == 1 && collector.requests().size() == 1; }));
-    pumpFor(std::chrono::milliseconds(20));
+    // The batch goes back to the queue when its failure is handled, which the log line says.
+    auto const failureHandled = [&] {
+        return std::any_of(logged.begin(), logged.end(), [](std::string const& line) { return line.find("was not accepted") != std::string::npos; });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return calls == 1 && failureHandled(); }));
+    EXPECT_EQ(analytics.delivery()->pending(), 1u);
+    EXPECT_EQ(collector.requests().size(), 1u);
     analytics.track("two");
     advance(seconds(10));
     ASSERT_TRUE(pumpUntil([&] { return calls == 2 && analytics.delivery()->pending() == 0; }));
