@@ -23,5 +23,14 @@ export DISPLAY
 unset WAYLAND_DISPLAY XAUTHORITY
 "$@"
 status=$?
+if [ "$status" -ne 0 ]; then
+    # A client that could not open the display is told apart from a failing test by the server's fate.
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "under-xvfb: the command failed (status $status); the server on $DISPLAY still runs"
+    else
+        echo "under-xvfb: the command failed (status $status); the server on $DISPLAY had ended:"
+        cat "$dir/server.log"
+    fi
+fi
 stop
 exit "$status"
