@@ -9,9 +9,9 @@ painted (ZORBEL_STARTUP_TIME). The touch ends the intro, so that frame starts th
 Figures are min / median / max over the runs; runs of the programs given alternate, so that two
 builds (one made before a change, say) are measured side by side under the same load.
 
-  xvfb-run -a tools/perf/first-touch.py [--runs 10] [--touch-at 0.2] [APP ...]
+  xvfb-run -a tools/perf/first-touch.py [--runs 10] [--touch-at 0.2] [--screen phone] [APP ...]
 
-With no APP, build/app/zorbel. Needs xdotool.
+With no APP, build/app/zorbel; --screen starts each with that screen (--screen=NAME). Needs xdotool.
 """
 
 import argparse
@@ -53,7 +53,7 @@ def wait_for(log, pattern, process, timeout):
     return None
 
 
-def run_one(app, touch_at):
+def run_one(app, touch_at, arguments):
     home = tempfile.mkdtemp(prefix="zorbel-first-touch-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", ZORBEL_STARTUP_TIME="1")
@@ -61,7 +61,7 @@ def run_one(app, touch_at):
     env.pop("GST_REGISTRY", None)
     env.pop("WAYLAND_DISPLAY", None)
     with tempfile.TemporaryFile() as log:
-        process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        process = subprocess.Popen([app] + arguments, env=env, stdout=subprocess.DEVNULL, stderr=log)
         try:
             frame = wait_for(log, FIRST_FRAME, process, 60)
             if not frame:
@@ -106,6 +106,7 @@ def main():
     parser.add_argument("apps", nargs="*", default=[os.path.join(TOP, "build", "app", "zorbel")])
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--touch-at", type=float, default=0.2, help="seconds after the intro's first frame")
+    parser.add_argument("--screen", help="the screen each app starts with (tablet, phone)")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("no display: run it under xvfb-run -a")
@@ -114,10 +115,11 @@ def main():
     runs = {app: [] for app in args.apps}
     for _ in range(args.runs):
         for app in args.apps:
-            result = run_one(app, args.touch_at)
+            result = run_one(app, args.touch_at, [f"--screen={args.screen}"] if args.screen else [])
             if result:
                 runs[app].append(result)
-    print(f"first runs (empty home), {args.runs} each, alternating; min / median / max")
+    print(f"first runs (empty home), {args.runs} each, alternating, touch {args.touch_at} s after the intro's first frame"
+          f"{', screen ' + args.screen if args.screen else ''}; min / median / max")
     for app in args.apps:
         done = runs[app]
         print(app)
