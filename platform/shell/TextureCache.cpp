@@ -154,6 +154,12 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     bool const repeats = tileWidth > 0;
     Entry& found = entry(image);
     auto& nodes = found.cairoNodes;
+    bool resizing = false;
+    if (repeats && pixelExact) {
+        resizing = found.fillAskedFrame + 1 == m_frame && found.fillAsked != shape;
+        found.fillAsked = shape;
+        found.fillAskedFrame = m_frame;
+    }
     auto known = std::find_if(nodes.begin(), nodes.end(), [&](CairoNode const& made) { return made.shape == shape; });
     if (known != nodes.end()) {
         known->frame = m_frame;
@@ -161,20 +167,22 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
         return nodes.back().node;
     }
     // A repeated picture drawn pixel for pixel holds a fill of its whole area, nearly a screen for a
-    // cloth: one not drawn in this frame goes (a cloth growing into place makes one per frame).
+    // cloth. While its size changes from frame to frame (a cloth growing into place) it is drawn
+    // resampled, as a turned one is, and filled once it keeps a size; a fill not drawn in this frame
+    // goes.
     if (repeats && pixelExact) {
+        if (resizing)
+            return cairoNode(image, { width, height, tileWidth, tileHeight, 0, 0, alpha });
         std::erase_if(nodes, [&](CairoNode const& made) {
             bool const unused = made.fills() && made.frame != m_frame;
-            if (unused) {
-                m_released += std::size_t(std::ceil(made.shape[0] * made.shape[4])) * std::size_t(std::ceil(made.shape[1] * made.shape[5])) * 4;
-                gsk_render_node_unref(made.node);
-            }
+            if (unused)
+                letGo(made);
             return unused;
         });
     }
     // A picture whose size animates makes a node per frame: only the last few are kept.
     if (nodes.size() >= 4) {
-        gsk_render_node_unref(nodes.front().node);
+        letGo(nodes.front());
         nodes.erase(nodes.begin());
     }
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
@@ -375,6 +383,13 @@ void TextureCache::release(Entry& entry)
     if (entry.surface)
         cairo_surface_destroy(entry.surface);
     entry.surface = nullptr;
+}
+
+void TextureCache::letGo(CairoNode const& made)
+{
+    if (made.fills())
+        m_released += std::size_t(std::ceil(made.shape[0] * made.shape[4])) * std::size_t(std::ceil(made.shape[1] * made.shape[5])) * 4;
+    gsk_render_node_unref(made.node);
 }
 
 std::size_t TextureCache::bytes(cairo_surface_t* surface)

@@ -112,6 +112,9 @@ private:
         // per unit across and down for one drawn pixel for pixel, else 0, opacity); the last used last.
         // A few, for a picture shown at several sizes at once.
         std::vector<CairoNode> cairoNodes;
+        // The last fill asked for (a repeated picture drawn pixel for pixel), and in which frame.
+        Shape fillAsked {};
+        std::uint64_t fillAskedFrame = 0;
         double pixelsPerPoint = 0; // what the texture was made for (0: the picture's own size)
         bool drawnSincePrune = true;
         core::TimePoint lastDrawn = core::TimePoint::min(); // the prune() that last saw it drawn
@@ -132,6 +135,7 @@ private:
     void drop(Entry& entry);
     static void release(Entry& entry);
     static std::size_t bytes(cairo_surface_t* surface);
+    void letGo(CairoNode const& made); // a node of the cache, with the fill it holds
 
     std::unordered_map<ui::Image const*, Entry> m_entries;
     // Made ready or being made, by picture (each holds its picture, so an address is not reused).

@@ -273,22 +273,31 @@ TEST(TextureCache, PreparedPicturesAreMadeAheadAndTakenAtTheirFirstDraw)
     EXPECT_EQ(firstPixel(cache.texture(plate)), 0u) << "let go: decoded anew, and the file is gone";
 }
 
-TEST(TextureCache, ARepeatedPictureKeepsOnlyTheFillsOfTheLatestFrame)
+TEST(TextureCache, ARepeatedPictureIsFilledOnceItKeepsItsSizeAndKeepsOnlyTheLatestFills)
 {
-    // A cloth growing into place asks for a fill of another size at every frame; each is nearly a
-    // screen of pixels.
+    // A cloth growing into place is asked for at another size in every frame; a fill of it is nearly
+    // a screen of pixels.
     TextureCache cache;
     auto tile = ui::Image::filled(4, 4, 0xff0000ff);
-    GskRenderNode* large = gsk_render_node_ref(cache.pixelExactCairoNode(tile, 40, 40, 4, 4, 2, 2)); // 80 x 80 pixels
-    GskRenderNode* small = gsk_render_node_ref(cache.pixelExactCairoNode(tile, 20, 20, 4, 4, 2, 2)); // 40 x 40
-    // Two sizes drawn in one frame are both kept.
-    EXPECT_EQ(cache.pixelExactCairoNode(tile, 40, 40, 4, 4, 2, 2), large);
+    auto exact = [&](float size) { return cache.pixelExactCairoNode(tile, size, size, 4, 4, 2, 2); };
+    GskRenderNode* large = gsk_render_node_ref(exact(40)); // filled: 80 x 80 pixels
+    GskRenderNode* small = gsk_render_node_ref(exact(20)); // 40 x 40: two sizes in one frame are both kept
+    EXPECT_EQ(exact(40), large);
     EXPECT_EQ(cache.prune(), 0u);
-    // The next frame draws only a third size: the other two fills go.
-    cache.pixelExactCairoNode(tile, 60, 60, 4, 4, 2, 2);
-    EXPECT_EQ(cache.prune(), std::size_t(80 * 80 + 40 * 40) * 4);
-    EXPECT_NE(cache.pixelExactCairoNode(tile, 40, 40, 4, 4, 2, 2), large);
-    EXPECT_NE(cache.pixelExactCairoNode(tile, 20, 20, 4, 4, 2, 2), small);
+    // Growing: drawn resampled, frame after frame, with no fill made; settled, filled in the second
+    // frame at that size, and the former fills are gone (their pixels counted once).
+    std::size_t released = 0;
+    for (float size : { 44.f, 48.f, 52.f, 60.f }) {
+        EXPECT_NE(exact(size), nullptr);
+        released += cache.prune();
+    }
+    GskRenderNode* settling = exact(60);
+    EXPECT_EQ(exact(60), settling);
+    released += cache.prune();
+    EXPECT_EQ(released, std::size_t(80 * 80 + 40 * 40) * 4);
+    EXPECT_EQ(exact(60), settling) << "the fill stays while it is drawn";
+    EXPECT_NE(exact(40), large);
+    EXPECT_NE(exact(20), small);
     gsk_render_node_unref(large);
     gsk_render_node_unref(small);
 }

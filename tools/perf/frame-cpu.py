@@ -106,18 +106,27 @@ class Window:
 
 
 def xwd_rgb(dump):
-    """Width, height and RGB rows of a 32-bit TrueColor X window dump (what Xvfb's 24-bit screen gives)."""
+    """Width, height and RGB rows of a TrueColor X window dump of 24 or 32 bits per pixel (Xvfb's
+    24-bit screen gives either, depending on its pixmap formats)."""
     header = struct.unpack(">25I", dump[:100])
     size, width, height, order, bpp, stride, ncolors = header[0], header[4], header[5], header[7], header[11], header[12], header[19]
-    if bpp != 32:
+    if bpp not in (24, 32):
         raise RuntimeError(f"window dump with {bpp} bits per pixel")
+    step = bpp // 8
     data = dump[size + 12 * ncolors:]
-    red, green, blue = (2, 1, 0) if order == 0 else (1, 2, 3)
+
+    def byte_of(mask):
+        # The byte of a pixel that holds the channel: its mask's lowest bit, counted from the pixel's
+        # least significant byte, which comes first in LSB-first order (0) and last otherwise.
+        low = (mask & -mask).bit_length() - 1
+        return low // 8 if order == 0 else step - 1 - low // 8
+
+    red, green, blue = (byte_of(mask) for mask in header[14:17])
     rows = []
     for y in range(height):
-        line = data[y * stride:y * stride + 4 * width]
+        line = data[y * stride:y * stride + step * width]
         rgb = bytearray(3 * width)
-        rgb[0::3], rgb[1::3], rgb[2::3] = line[red::4], line[green::4], line[blue::4]
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[red::step], line[green::step], line[blue::step]
         rows.append(bytes(rgb))
     return width, height, rows
 
