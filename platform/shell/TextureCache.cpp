@@ -203,7 +203,14 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     cairo_pattern_set_extend(pattern, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     if (fills) {
         // The repeated picture is drawn once into device pixels, which are then drawn as they are.
-        int const deviceWidth = std::max(1, int(std::ceil(width * scaleX))), deviceHeight = std::max(1, int(std::ceil(height * scaleY)));
+        // Where a tile spans a whole number of device pixels, so does the fill's period: one tile of
+        // device pixels repeated draws the same pixels as a fill of the whole area (a cloth at 1.5625
+        // pixels a point: 200 x 200 pixels instead of a screen).
+        double const periodX = double(tileWidth) * scaleX, periodY = double(tileHeight) * scaleY;
+        bool const whole = periodX >= 1 && periodY >= 1 && std::abs(periodX - std::round(periodX)) < 1e-3
+            && std::abs(periodY - std::round(periodY)) < 1e-3;
+        int const deviceWidth = whole ? int(std::round(periodX)) : std::max(1, int(std::ceil(width * scaleX)));
+        int const deviceHeight = whole ? int(std::round(periodY)) : std::max(1, int(std::ceil(height * scaleY)));
         cairo_surface_t* filled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth, deviceHeight);
         cairo_t* fill = cairo_create(filled);
         cairo_scale(fill, scaleX, scaleY);
@@ -211,10 +218,13 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
         cairo_paint(fill);
         cairo_destroy(fill);
         cairo_pattern_destroy(pattern);
+        nodes.back().bytes = bytes(filled);
         pattern = recordablePattern(filled);
         cairo_surface_destroy(filled); // the pattern, then the node's drawing, keep it
         cairo_matrix_init_scale(&toPixels, scaleX, scaleY);
         cairo_pattern_set_matrix(pattern, &toPixels);
+        if (whole)
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     }
     // Pixel for pixel: the nearest pixel is the one meant (the placement's float rounding aside),
     // and lets cairo copy rather than filter.
@@ -387,8 +397,7 @@ void TextureCache::release(Entry& entry)
 
 void TextureCache::letGo(CairoNode const& made)
 {
-    if (made.fills())
-        m_released += std::size_t(std::ceil(made.shape[0] * made.shape[4])) * std::size_t(std::ceil(made.shape[1] * made.shape[5])) * 4;
+    m_released += made.bytes;
     gsk_render_node_unref(made.node);
 }
 

@@ -102,6 +102,7 @@ private:
         Shape shape;
         GskRenderNode* node = nullptr;
         std::uint64_t frame = 0; // the prune() count when it was last drawn
+        std::size_t bytes = 0; // of the fill it holds
         bool fills() const { return shape[2] > 0 && shape[4] > 0; } // repeated, filled once in device pixels
     };
     struct Entry {

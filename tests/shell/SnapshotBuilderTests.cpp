@@ -276,12 +276,13 @@ TEST(TextureCache, PreparedPicturesAreMadeAheadAndTakenAtTheirFirstDraw)
 TEST(TextureCache, ARepeatedPictureIsFilledOnceItKeepsItsSizeAndKeepsOnlyTheLatestFills)
 {
     // A cloth growing into place is asked for at another size in every frame; a fill of it is nearly
-    // a screen of pixels.
+    // a screen of pixels where its tile does not span whole device pixels (3 points at 1.5 pixels a
+    // point here), and a single tile of them where it does (4 points at 2).
     TextureCache cache;
-    auto tile = ui::Image::filled(4, 4, 0xff0000ff);
-    auto exact = [&](float size) { return cache.pixelExactCairoNode(tile, size, size, 4, 4, 2, 2); };
-    GskRenderNode* large = gsk_render_node_ref(exact(40)); // filled: 80 x 80 pixels
-    GskRenderNode* small = gsk_render_node_ref(exact(20)); // 40 x 40: two sizes in one frame are both kept
+    auto tile = ui::Image::filled(3, 3, 0xff0000ff);
+    auto exact = [&](float size) { return cache.pixelExactCairoNode(tile, size, size, 3, 3, 1.5, 1.5); };
+    GskRenderNode* large = gsk_render_node_ref(exact(40)); // filled: 60 x 60 pixels
+    GskRenderNode* small = gsk_render_node_ref(exact(20)); // 30 x 30: two sizes in one frame are both kept
     EXPECT_EQ(exact(40), large);
     EXPECT_EQ(cache.prune(), 0u);
     // Growing: drawn resampled, frame after frame, with no fill made; settled, filled in the second
@@ -294,12 +295,42 @@ TEST(TextureCache, ARepeatedPictureIsFilledOnceItKeepsItsSizeAndKeepsOnlyTheLate
     GskRenderNode* settling = exact(60);
     EXPECT_EQ(exact(60), settling);
     released += cache.prune();
-    EXPECT_EQ(released, std::size_t(80 * 80 + 40 * 40) * 4);
+    EXPECT_EQ(released, std::size_t(60 * 60 + 30 * 30) * 4);
     EXPECT_EQ(exact(60), settling) << "the fill stays while it is drawn";
     EXPECT_NE(exact(40), large);
     EXPECT_NE(exact(20), small);
     gsk_render_node_unref(large);
     gsk_render_node_unref(small);
+
+    // A tile of whole device pixels: red on its left half, blue on its right.
+    cairo_surface_t* halves = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* paint = cairo_create(halves);
+    cairo_set_source_rgb(paint, 0, 0, 1);
+    cairo_paint(paint);
+    cairo_set_source_rgb(paint, 1, 0, 0);
+    cairo_rectangle(paint, 0, 0, 2, 4);
+    cairo_fill(paint);
+    cairo_destroy(paint);
+    auto whole = ui::Image::adoptSurface(halves);
+    cache.pixelExactCairoNode(whole, 16, 16, 4, 4, 2, 2);
+    cache.prune();
+    GskRenderNode* repeated = cache.pixelExactCairoNode(whole, 16, 16, 4, 4, 2, 2);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+    cairo_t* draw = cairo_create(out);
+    cairo_scale(draw, 2, 2);
+    gsk_render_node_draw(repeated, draw);
+    cairo_destroy(draw);
+    auto drawn = ui::Image::adoptSurface(out);
+    for (int x : { 1, 2, 9, 10, 25, 26 })
+        EXPECT_EQ(drawn->pixelAt(x, 20), 0xffff0000u) << x;
+    for (int x : { 5, 6, 13, 14, 29, 30 })
+        EXPECT_EQ(drawn->pixelAt(x, 20), 0xff0000ffu) << x;
+    // Settled at another size: the fill let go was one tile of 8 x 8 pixels, not 32 x 32.
+    cache.prune();
+    cache.pixelExactCairoNode(whole, 20, 20, 4, 4, 2, 2);
+    cache.prune();
+    cache.pixelExactCairoNode(whole, 20, 20, 4, 4, 2, 2);
+    EXPECT_EQ(cache.prune(), std::size_t(8 * 8) * 4);
 }
 
 TEST(TextureCache, ARecordedPatternHoldsThePixelsUntilTheLastDrawingOfThemGoes)
