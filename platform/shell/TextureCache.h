@@ -90,7 +90,7 @@ public:
     bool isPreparing() const;
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
     // `now` (call it after a frame is drawn). Answers the bytes of pixels let go since the last call
-    // (these and fills made again).
+    // (of the pictures dropped and of the fills let go).
     std::size_t prune(core::TimePoint now = core::TimePoint::max());
     void clear();
     std::size_t size() const { return m_entries.size(); }
