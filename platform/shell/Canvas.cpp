@@ -302,6 +302,7 @@ void Canvas::snapshot(GdkSnapshot* snapshot, double width, double height)
         m_frames.textures().prepare(m_tree->picturesToPrepare());
     m_frames.didDraw(core::RunLoop::main().now());
     m_frames.redrawOnceResized(m_widget);
+    m_uploads.keepFor(m_widget);
 }
 
 void Canvas::deliver(std::vector<Finger> const& fingers)

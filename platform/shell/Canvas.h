@@ -24,6 +24,7 @@
 #include "shell/Letterbox.h"
 #include "shell/SnapshotBuilder.h"
 #include "shell/TouchInput.h"
+#include "shell/UploadPool.h"
 
 #include "ui/RenderTree.h"
 
@@ -92,6 +93,7 @@ private:
     ui::RenderTreeCache m_trees;
     std::shared_ptr<ui::RenderTree const> m_tree;
     FrameNodes m_frames;
+    UploadPool m_uploads; // the memory through which frames reach the window
     std::uint64_t m_ticks = 0;
     unsigned m_tickId = 0;
     unsigned m_deliverId = 0;

@@ -1,0 +1,38 @@
+#pragma once
+// shell::UploadPool: keeps the memory through which each frame reaches the X server. With GSK's cairo
+// renderer on X11, every frame is drawn into a picture in this process and then copied to the window
+// through a shared-memory segment that cairo takes from a pool and destroys as soon as the pool is
+// empty again: each frame then gets fresh pages and faults a whole window's worth of them in while
+// it copies (600 faults for a 675 x 900 window, a third or more of a frame's drawing on a machine
+// where faults are dear). Holding one small picture in that pool keeps it, and the pages the copy
+// has touched, from one frame to the next: at most the segment of one window's frame (cairo sizes it
+// for the window's copy), made again for a window that has grown. Nothing on other display servers.
+// Main thread only.
+
+#include <array>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace shell {
+
+class UploadPool {
+public:
+    UploadPool() = default;
+    ~UploadPool();
+    UploadPool(UploadPool const&) = delete;
+    UploadPool& operator=(UploadPool const&) = delete;
+
+    // For the window that shows `widget`, at its present size: made once, again when it grows.
+    void keepFor(GtkWidget* widget);
+    // Whether a pool is held.
+    bool isKept() const { return m_keeper != nullptr; }
+
+private:
+    void release();
+
+    cairo_surface_t* m_keeper = nullptr; // a small picture inside the pool
+    std::array<int, 2> m_size {}; // the device pixels it was made for
+};
+
+} // namespace shell
