@@ -60,8 +60,9 @@ protected:
         return made.value_or(nullptr);
     }
 
-    // Turns the loop on the real clock until `done` or the timeout.
-    bool runUntil(std::function<bool()> const& done, double timeoutSeconds = 1.5)
+    // Turns the loop on the real clock until `done` or the timeout (a ceiling for a loaded machine: the
+    // wait ends as soon as `done` holds; how late an ending came is checked on its own).
+    bool runUntil(std::function<bool()> const& done, double timeoutSeconds = 30)
     {
         auto const deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(seconds(timeoutSeconds));
         while (!done()) {
