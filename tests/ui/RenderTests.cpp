@@ -11,6 +11,7 @@
 #include "ui/RenderTree.h"
 
 #include <chrono>
+#include <ctime>
 
 using namespace ui;
 using core::seconds;
@@ -182,13 +183,20 @@ TEST_F(Render, AFrameOfFiveHundredViewsWithFiftyAnimationsStaysCheap)
     }
     RenderTreeCache cache;
     cache.update(*scene, clock->now());
-    auto started = std::chrono::steady_clock::now();
+    // The work is this thread's processor time, not the wall clock's: on a loaded machine the thread
+    // waits for a processor, which is no work of its own.
+    auto const threadTime = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    auto started = threadTime();
     int frames = 60;
     for (int i = 0; i < frames; ++i) {
         driver.stepFrames(1); // the animation system's step
         cache.update(*scene, clock->now()); // and the snapshot it forces
     }
-    double perFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() / frames;
+    double perFrameMs = std::chrono::duration<double, std::milli>(threadTime() - started).count() / frames;
     RecordProperty("frame_ms", std::to_string(perFrameMs));
     std::printf("update work per frame, 500 views and 50 animations: %.3f ms\n", perFrameMs);
 #if !defined(__SANITIZE_ADDRESS__)
