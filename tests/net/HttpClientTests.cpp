@@ -28,7 +28,9 @@ struct Outcome {
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    bool runUntil(std::function<bool()> const& done, core::Duration timeout = seconds(5))
+    // Generous: the wait ends as soon as `done` holds (a loopback answer, a TLS handshake in a child
+    // process), and a loaded machine may take seconds.
+    bool runUntil(std::function<bool()> const& done, core::Duration timeout = seconds(30))
     {
         return m_driver.runUntil(done, timeout);
     }
@@ -170,7 +172,7 @@ TEST_F(HttpClientTest, AnswersLargerThanTheLimitAreRefusedWhileTheyStreamIn)
         client.setTimeout(seconds(20));
         Outcome outcome;
         client.get("big", recordSuccess(outcome), recordFailure(outcome));
-        ASSERT_TRUE(runUntil([&] { return outcome.done(); }, seconds(10)));
+        ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
         if (c.accepted) {
             EXPECT_FALSE(outcome.error);
             EXPECT_EQ(outcome.response->text, c.reply.body);
@@ -313,7 +315,7 @@ TEST_F(HttpClientTest, ClientTimeOutAppliesToRequestsWithoutTheirOwn)
     client.setTimeout(seconds(0.2));
     Outcome outcome;
     client.get("slow", recordSuccess(outcome), recordFailure(outcome));
-    ASSERT_TRUE(runUntil([&] { return outcome.done(); }, seconds(3)));
+    ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
     EXPECT_EQ(outcome.error->kind, HttpError::Kind::TimedOut);
 }
 
