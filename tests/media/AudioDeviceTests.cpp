@@ -87,10 +87,11 @@ double secondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// Never early (give or take a mixing buffer); late only by as much as a loaded machine may be.
-void expectAbout(double actual, double expected)
+// Never early (give or take a mixing buffer, by which the output runs ahead of the clock: `early`);
+// late only by as much as a loaded machine may be.
+void expectAbout(double actual, double expected, double early = 0.03)
 {
-    EXPECT_GE(actual, expected - 0.03);
+    EXPECT_GE(actual, expected - early);
     EXPECT_LE(actual, expected + 0.4);
 }
 
@@ -165,14 +166,20 @@ TEST_F(DeviceAudioPlayer, PauseHoldsAndResumeContinues)
     auto const start = Clock::now();
     p->play();
     runFor(0.1);
+    auto const pausedAt = Clock::now();
     p->pause();
     p->setVolume(0.3f); // a volume change while paused applies on the channel
     runFor(0.3);
     EXPECT_TRUE(endings->list.empty());
     EXPECT_FALSE(p->isPlaying());
+    auto const resumedAt = Clock::now();
     p->play();
     ASSERT_TRUE(runUntil([&] { return !endings->list.empty(); }));
-    expectAbout(secondsBetween(start, endings->list[0].at), 0.6);
+    // The sound's length after the start, and the pause as long as it was held. The output mixes
+    // ahead of the clock by a buffer, which it does twice here (before the pause and before the end).
+    double const held = secondsBetween(pausedAt, resumedAt);
+    double const took = secondsBetween(start, endings->list[0].at);
+    expectAbout(took, 0.3 + held, 2 * 0.03);
 }
 
 TEST_F(DeviceAudioPlayer, EndlessLoopsRunUntilStoppedAndAStopIsNeverAnEnd)
