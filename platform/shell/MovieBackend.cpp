@@ -14,6 +14,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace shell {
@@ -140,8 +141,15 @@ void MovieBackend::startStream()
     // The media framework starts on a worker thread (on a first run it builds its registry there);
     // the file is opened once it has, so the main thread never waits for it.
     MediaStart::whenStarted([alive = std::weak_ptr<bool>(m_alive), this] {
-        if (!alive.expired() && !m_windowClosed)
-            openStream();
+        if (alive.expired() || m_windowClosed)
+            return;
+        // Paused before it could start (a touch that ended the intro at once): opening the file now
+        // would cost the main thread a frame's time while what follows the movie moves in.
+        if (!m_playing && m_playThrough > 0) {
+            m_openWhenPlayed = true;
+            return;
+        }
+        openStream();
     });
 }
 
@@ -258,6 +266,10 @@ MovieBackend::~MovieBackend()
 void MovieBackend::play()
 {
     m_playing = true;
+    if (std::exchange(m_openWhenPlayed, false) && !m_windowClosed) {
+        openStream(); // which plays it once it is loaded
+        return;
+    }
     if (!m_stream)
         return; // it starts once the file is open
     if (gtk_media_stream_get_ended(m_stream))

@@ -13,7 +13,7 @@
 // The file is opened only after the window has painted its first frame, so that a movie made at launch
 // does not hold up the first picture, and after the media framework has started on a worker thread
 // (MediaStart), so that its start holds up no touch; until then the stream is null and play() waits.
-// A window that closes before then leaves the file unopened. Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
+// A window that closes before then leaves the file unopened, and a movie paused before then opens it at its next play(). Playing: play() before the file is loaded waits for it; an end (the stream's "ended") is reported
 // through `ended` on a later turn of the main run loop, and only when no pause() came in between. A file that cannot be played (missing, not a movie, no decoder) shows nothing and never
 // ends; the stream's error is reported as the player's failure, once, on a later turn of the main run
 // loop. duration() is the stream's once it is loaded. A seek() before the
@@ -123,6 +123,7 @@ private:
     bool m_windowClosed = false;        // uninstall() came: the file is not opened any more
     std::optional<ui::Rect> m_placedAt; // the frame given to the window last
     bool m_playing = false;
+    bool m_openWhenPlayed = false; // paused before the media framework had started: opened at the next play()
     bool m_failed = false; // the stream's error has been reported
     std::optional<core::Duration> m_pendingSeek; // asked for before the file was loaded
     std::uint64_t m_playThrough = 0; // moves on at every pause and end: a queued end of an older one is dropped

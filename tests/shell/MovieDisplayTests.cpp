@@ -9,6 +9,7 @@
 #include "DisplayTestSupport.h"
 #include "support/TestPictures.h"
 
+#include "shell/MediaStart.h"
 #include "shell/MovieBackend.h"
 #include "shell/ShellWindow.h"
 
@@ -421,6 +422,30 @@ TEST_F(MovieDisplay, AMovieWhoseWindowClosesBeforeItsFirstPaintIsNeverOpened)
     ASSERT_TRUE(spinUntil([&] { return turned; }));
     frames();
     EXPECT_EQ(movie->stream(), nullptr);
+}
+
+// A movie paused before the media framework had started (the intro ended by a touch at once) leaves
+// its file unopened until it is played again.
+TEST_F(MovieDisplay, AMoviePausedBeforeItCouldStartOpensItsFileOnlyWhenPlayedAgain)
+{
+    ASSERT_NE(introFile, "/nonexistent/intro.m4v") << "intro.m4v was not generated; build the target `resources`";
+    auto unpainted = std::make_unique<ShellWindow>(nullptr);
+    auto movie = std::make_unique<MovieBackend>(unpainted.get(), introFile, nullptr);
+    movie->play();
+    movie->pause();
+    ASSERT_TRUE(displaytest::presentLetterboxed(*unpainted));
+    bool started = false;
+    MediaStart::whenStarted([&] { started = true; });
+    ASSERT_TRUE(spinUntil([&] { return started; }, std::chrono::seconds(30)));
+    frames();
+    EXPECT_EQ(movie->stream(), nullptr) << "paused before it could start";
+
+    movie->play();
+    ASSERT_NE(movie->stream(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(movie->stream()) > 0 || gtk_media_stream_get_error(movie->stream()); }));
+    EXPECT_EQ(gtk_media_stream_get_error(movie->stream()), nullptr);
+    movie.reset();
+    unpainted.reset();
 }
 
 // A file the media framework cannot play is the player's failure, reported once on a later turn; it
