@@ -164,8 +164,10 @@ bool Canvas::tick()
     bool const busy = changed || loop.hasFrameCallbacks() || m_input.hasPending();
     if (busy || m_framesWanted > 0)
         return true;
-    // Still: the frame clock rests until something wakes it.
+    // Still: the frame clock rests until something wakes it, and the memory of the copies to the
+    // window is given back.
     m_tickId = 0;
+    m_uploads.release();
     return false;
 }
 

@@ -4,10 +4,11 @@
 // through a shared-memory segment that cairo takes from a pool and destroys as soon as the pool is
 // empty again: each frame then gets fresh pages and faults a whole window's worth of them in while
 // it copies (600 faults for a 675 x 900 window, a third or more of a frame's drawing on a machine
-// where faults are dear). Holding one small picture in that pool keeps it, and the pages the copy
-// has touched, from one frame to the next: at most the segment of one window's frame (cairo sizes it
-// for the window's copy), made again for a window that has grown. Nothing on other display servers.
-// Main thread only.
+// where faults are dear). Holding one small picture in that pool keeps it, and the pages the copies
+// have touched, from one frame to the next (cairo sizes the pool for the window's copy; about 2.5
+// copies of the window stay touched, as a copy still being read pushes the next one elsewhere): the
+// canvas holds it while frames follow one another and lets it go when the screen is still, and it is
+// made again for a window that has grown. Nothing on other display servers. Main thread only.
 
 #include <array>
 
@@ -25,11 +26,12 @@ public:
 
     // For the window that shows `widget`, at its present size: made once, again when it grows.
     void keepFor(GtkWidget* widget);
+    // Lets the pool go: cairo destroys it, and gives its pages back, at its next copy.
+    void release();
     // Whether a pool is held.
     bool isKept() const { return m_keeper != nullptr; }
 
 private:
-    void release();
 
     cairo_surface_t* m_keeper = nullptr; // a small picture inside the pool
     std::array<int, 2> m_size {}; // the device pixels it was made for

@@ -63,7 +63,7 @@ cairo_surface_t* paintedFrame(int width, int height)
 
 } // namespace
 
-TEST(UploadPoolDisplay, FramesCopiedToTheWindowReuseTheSamePagesAlsoOnceTheWindowHasGrown)
+TEST(UploadPoolDisplay, FramesCopiedToTheWindowReuseTheSamePagesUntilLetGoAlsoOnceTheWindowHasGrown)
 {
     ASSERT_TRUE(displaytest::haveDisplay()) << "needs a display: run it under tests/scripts/under-xvfb.sh (ctest does)";
 #ifdef GDK_WINDOWING_X11
@@ -89,6 +89,12 @@ TEST(UploadPoolDisplay, FramesCopiedToTheWindowReuseTheSamePagesAlsoOnceTheWindo
     faultsOfOneCopy(window, frame);
     EXPECT_LT(faultsOfOneCopy(window, frame), pages / 10);
     EXPECT_LT(faultsOfOneCopy(window, frame), pages / 10);
+
+    // Let go (a still screen), the pool goes with its pages: each copy faults them in again.
+    pool.release();
+    EXPECT_FALSE(pool.isKept());
+    faultsOfOneCopy(window, frame);
+    EXPECT_GE(faultsOfOneCopy(window, frame), pages / 2);
     cairo_surface_destroy(frame);
 
     // A larger window needs a larger pool.
