@@ -442,8 +442,10 @@ TEST_F(MovieDisplay, AMoviePausedBeforeItCouldStartOpensItsFileOnlyWhenPlayedAga
 
     movie->play();
     ASSERT_NE(movie->stream(), nullptr);
+#if !defined(__SANITIZE_ADDRESS__) // it plays: GStreamer, which the leak-checked build leaves out
     EXPECT_TRUE(spinUntil([&] { return gtk_media_stream_get_timestamp(movie->stream()) > 0 || gtk_media_stream_get_error(movie->stream()); }));
     EXPECT_EQ(gtk_media_stream_get_error(movie->stream()), nullptr);
+#endif
     movie.reset();
     unpainted.reset();
 }
