@@ -1,4 +1,5 @@
 #include "core/Device.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,23 +46,7 @@ private:
 
 using Languages = std::vector<std::string>;
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorbel-device-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    std::filesystem::path const& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempFolder = testsupport::TempFolder;
 
 core::Date dateFromUnix(double unixSeconds) { return core::Date { unixSeconds - core::kReferenceDateUnixSeconds }; }
 

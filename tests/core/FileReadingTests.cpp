@@ -4,6 +4,7 @@
 #include "core/PropertyList.h"
 
 #include "support/NamedPipe.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-        : m_path(fs::temp_directory_path() / ("zorbel-reading-" + std::to_string(::getpid())))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using TempFolder = testsupport::TempFolder;
 
 TEST(FileReading, ANamedPipeInPlaceOfAFileIsRefusedWithoutWaiting)
 {

@@ -5,6 +5,7 @@
 #include "core/PropertyList.h"
 
 #include "support/NamedPipe.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static std::atomic<int> counter = 0;
-        m_path = fs::temp_directory_path() / ("zorbel-defaults-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using TempFolder = testsupport::TempFolder;
 
 std::string contents(fs::path const& path)
 {
