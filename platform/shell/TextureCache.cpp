@@ -329,6 +329,9 @@ std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui
 void TextureCache::prepare(std::vector<std::shared_ptr<ui::Image const>> const& images)
 {
     std::erase_if(m_workers, [](auto const& worker) { return worker->over.load(); });
+    // Called at every frame; most frames have nothing to prepare and nothing prepared to drop.
+    if (images.empty() && m_prepared.empty())
+        return;
     decltype(m_prepared) wanted;
     auto worker = std::make_unique<Worker>();
     for (auto const& image : images) {
