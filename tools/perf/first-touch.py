@@ -6,6 +6,13 @@ framework builds its plugin registry and the GL driver its shader cache, as on a
 for the intro's first frame, touches the window `--touch-at` seconds later (within the intro's first
 second) with xdotool, and reads from the app's standard error when the frame after that touch was
 painted (ZORBEL_STARTUP_TIME). The touch ends the intro, so that frame starts the menu's reveal.
+
+The touch's time is the X server's own stamp of the button press, as the app got it in its event
+(ZORBEL_TOUCH_SOUND_TIME): milliseconds of the monotonic clock, the clock the script reads the
+painted frame on (the app reports it on the boot clock, from its process's start; the script turns
+it into the monotonic clock). Touch to frame is given in milliseconds and in frames of 60 Hz; beside
+it, how long after the script set out to touch the server stamped the press (xdotool's own start,
+which an older form of this script counted as the app's).
 Figures are min / median / max over the runs; runs of the programs given alternate, so that two
 builds (one made before a change, say) are measured side by side under the same load.
 
@@ -29,10 +36,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 FIRST_FRAME = re.compile(r"intro's first frame (\d+) ms after the process started")
 TOUCH_PAINTED = re.compile(r"end by the first touch, painted (\d+) ms after the process started")
+TOUCH_DOWN = re.compile(r"touch: down at (\d+) ms")
+FRAME_MS = 1000 / 60
 
 
 def since_boot():
     return time.clock_gettime(time.CLOCK_BOOTTIME)
+
+
+def boot_to_monotonic():
+    """Seconds to subtract from the boot clock to read the monotonic one (what a suspend added)."""
+    return time.clock_gettime(time.CLOCK_BOOTTIME) - time.clock_gettime(time.CLOCK_MONOTONIC)
+
+
+def server_ms_to_monotonic(stamp):
+    """The X server's 32-bit millisecond stamp as seconds of the monotonic clock (it wraps every 49 days)."""
+    now = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000
+    return (now - ((int(now) - stamp) % 2**32)) / 1000
 
 
 def process_start(pid):
@@ -56,7 +76,7 @@ def wait_for(log, pattern, process, timeout):
 def run_one(app, touch_at, arguments):
     home = tempfile.mkdtemp(prefix="zorbel-first-touch-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-               XDG_CACHE_HOME=f"{home}/cache", ZORBEL_STARTUP_TIME="1")
+               XDG_CACHE_HOME=f"{home}/cache", ZORBEL_STARTUP_TIME="1", ZORBEL_TOUCH_SOUND_TIME="1")
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env.pop("GST_REGISTRY", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -75,15 +95,20 @@ def run_one(app, touch_at, arguments):
             subprocess.run(["xdotool", "mousemove", "--window", window,
                             str(int(geometry["WIDTH"]) // 2), str(int(geometry["HEIGHT"]) // 2)])
             time.sleep(max(0.0, seen + touch_at - time.time()))
-            touched = since_boot()
+            set_out = time.clock_gettime(time.CLOCK_MONOTONIC)
             subprocess.run(["xdotool", "click", "1"])
             painted = wait_for(log, TOUCH_PAINTED, process, 30)
-            if not painted:
-                print(f"  {app}: the touch was never painted", file=sys.stderr)
+            down = wait_for(log, TOUCH_DOWN, process, 5)
+            if not painted or not down:
+                print(f"  {app}: the touch was never {'painted' if down else 'seen'}", file=sys.stderr)
                 return None
-            started = process_start(process.pid)
+            offset = boot_to_monotonic()
+            started = process_start(process.pid) - offset  # on the monotonic clock
+            touched = server_ms_to_monotonic(int(down.group(1)))
+            first_frame = started + int(frame.group(1)) / 1000
             return {"frame": int(frame.group(1)),
-                    "touch": (touched - started) * 1000,
+                    "touch": (touched - first_frame) * 1000,
+                    "xdotool": (touched - set_out) * 1000,
                     "wait": (started + int(painted.group(1)) / 1000 - touched) * 1000}
         finally:
             process.send_signal(signal.SIGTERM)
@@ -95,10 +120,10 @@ def run_one(app, touch_at, arguments):
             shutil.rmtree(home, ignore_errors=True)
 
 
-def summary(values, unit=" ms"):
+def summary(values, unit=" ms", digits=0):
     if not values:
         return "-"
-    return f"{min(values):.0f} / {statistics.median(values):.0f} / {max(values):.0f}{unit}"
+    return f"{min(values):.{digits}f} / {statistics.median(values):.{digits}f} / {max(values):.{digits}f}{unit}"
 
 
 def main():
@@ -124,8 +149,10 @@ def main():
         done = runs[app]
         print(app)
         print(f"  intro's first frame after the process started  {summary([r['frame'] for r in done])}")
-        print(f"  touch after the process started                {summary([r['touch'] for r in done])}")
-        print(f"  touch to the frame that shows it               {summary([r['wait'] for r in done])}")
+        print(f"  touch (the server's stamp) after that frame    {summary([r['touch'] for r in done])}")
+        print(f"  the script setting out to touch to the stamp   {summary([r['xdotool'] for r in done])}")
+        print(f"  touch to the frame that shows it               {summary([r['wait'] for r in done])}"
+              f"  ({summary([r['wait'] / FRAME_MS for r in done], ' frames', 1)} of 60 Hz)")
 
 
 if __name__ == "__main__":
