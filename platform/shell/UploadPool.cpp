@@ -28,6 +28,13 @@ void UploadPool::keepFor(GtkWidget* widget)
     GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
     if (!surface || !GDK_IS_X11_SURFACE(surface) || !gtk_widget_get_realized(GTK_WIDGET(native)))
         return;
+    // Only GSK's cairo renderer copies frames through cairo's pool; under another the pool would be
+    // a window of shared memory that nothing uses.
+    GskRenderer* renderer = gtk_native_get_renderer(native);
+    if (!renderer || !GSK_IS_CAIRO_RENDERER(renderer)) {
+        release();
+        return;
+    }
     int const scale = gdk_surface_get_scale_factor(surface);
     std::array<int, 2> const size { gdk_surface_get_width(surface) * scale, gdk_surface_get_height(surface) * scale };
     if (size[0] <= 0 || size[1] <= 0 || (m_keeper && size[0] <= m_size[0] && size[1] <= m_size[1]))

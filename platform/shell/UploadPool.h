@@ -8,7 +8,8 @@
 // have touched, from one frame to the next (cairo sizes the pool for the window's copy; about 2.5
 // copies of the window stay touched, as a copy still being read pushes the next one elsewhere): the
 // canvas holds it while frames follow one another and lets it go when the screen is still, and it is
-// made again for a window that has grown. Nothing on other display servers. Main thread only.
+// made again for a window that has grown. Nothing on other display servers or under another of GSK's
+// renderers (the GL renderer draws into the window itself). Main thread only.
 
 #include <array>
 
@@ -24,7 +25,8 @@ public:
     UploadPool(UploadPool const&) = delete;
     UploadPool& operator=(UploadPool const&) = delete;
 
-    // For the window that shows `widget`, at its present size: made once, again when it grows.
+    // For the window that shows `widget`, at its present size: made once, again when it grows; only
+    // where that window is drawn by GSK's cairo renderer on X11.
     void keepFor(GtkWidget* widget);
     // Lets the pool go: cairo destroys it, and gives its pages back, at its next copy.
     void release();

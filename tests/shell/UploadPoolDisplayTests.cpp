@@ -1,4 +1,5 @@
-// The pool through which frames reach an X11 window, in a real window (ctest runs it under Xvfb).
+// The pool through which frames reach an X11 window, in a real window (ctest runs it under Xvfb with
+// GSK's cairo renderer).
 
 #include "DisplayTestSupport.h"
 
@@ -74,6 +75,14 @@ TEST(UploadPoolDisplay, FramesCopiedToTheWindowReuseTheSamePagesUntilLetGoAlsoOn
     gtk_window_present(GTK_WINDOW(window));
     ASSERT_TRUE(displaytest::spinUntil([&] { return gtk_widget_get_width(window) == 500; }));
     long const pages = 500L * 600 * 4 / 4096;
+    shell::UploadPool pool;
+    if (!GSK_IS_CAIRO_RENDERER(gtk_native_get_renderer(GTK_NATIVE(window)))) {
+        // Another renderer draws into the window itself: nothing to hold.
+        pool.keepFor(window);
+        EXPECT_FALSE(pool.isKept());
+        gtk_window_destroy(GTK_WINDOW(window));
+        GTEST_SKIP() << "the window is not drawn by GSK's cairo renderer (GSK_RENDERER=cairo)";
+    }
 
     cairo_surface_t* frame = paintedFrame(500, 600);
     faultsOfOneCopy(window, frame);
@@ -83,7 +92,6 @@ TEST(UploadPoolDisplay, FramesCopiedToTheWindowReuseTheSamePagesUntilLetGoAlsoOn
         GTEST_SKIP() << "this display's copies do not go through fresh shared memory";
     }
 
-    shell::UploadPool pool;
     pool.keepFor(window);
     EXPECT_TRUE(pool.isKept());
     faultsOfOneCopy(window, frame);
