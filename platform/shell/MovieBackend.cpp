@@ -108,6 +108,8 @@ MovieBackend::MovieBackend(ShellWindow* window, std::filesystem::path const& fil
 {
     m_picture = gtk_picture_new();
     g_object_ref_sink(m_picture);
+    m_shown = std::make_unique<MoviePicture>(m_picture);
+    gtk_picture_set_paintable(GTK_PICTURE(m_picture), m_shown->paintable());
     gtk_picture_set_content_fit(GTK_PICTURE(m_picture), GTK_CONTENT_FIT_CONTAIN);
     gtk_picture_set_can_shrink(GTK_PICTURE(m_picture), TRUE);
     // Touches that skip the movie belong to the view tree under it.
@@ -209,11 +211,11 @@ void MovieBackend::posterLoaded(GdkTexture* texture, char const* problem)
     if (!texture) {
         core::Log::debug("The movie poster " + posterPath(m_file).string() + " cannot be read: " + problem);
         if (m_stream)
-            gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
+            m_shown->show(GDK_PAINTABLE(m_stream));
         return;
     }
     m_poster = texture;
-    gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_poster));
+    m_shown->show(GDK_PAINTABLE(m_poster));
     awaitPicturePaint();
 }
 
@@ -234,7 +236,7 @@ void MovieBackend::openStream()
     g_signal_connect(m_stream, "invalidate-contents", G_CALLBACK(onPictureChanged), this);
     // With a poster the stream takes its place at its first picture; until then it would show nothing.
     if (!m_poster && !m_posterLoading)
-        gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
+        m_shown->show(GDK_PAINTABLE(m_stream));
     // The error may be known at once (no media support at all).
     if (gtk_media_stream_get_error(m_stream))
         streamChanged("error");
@@ -253,6 +255,7 @@ MovieBackend::~MovieBackend()
     }
     takeOffWindow();
     gtk_picture_set_paintable(GTK_PICTURE(m_picture), nullptr);
+    m_shown.reset();
     g_object_unref(m_picture);
     g_clear_object(&m_poster);
     if (m_stream) {
@@ -394,7 +397,7 @@ void MovieBackend::pictureChanged()
     if ((m_poster || m_posterLoading) && gdk_paintable_get_intrinsic_width(GDK_PAINTABLE(m_stream)) > 0) {
         // The stream's first picture is the poster's: it takes over without a visible change (and a
         // poster still loading is not wanted any more).
-        gtk_picture_set_paintable(GTK_PICTURE(m_picture), GDK_PAINTABLE(m_stream));
+        m_shown->show(GDK_PAINTABLE(m_stream));
         g_clear_object(&m_poster);
         m_posterLoading = false;
     }

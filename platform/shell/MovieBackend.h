@@ -1,7 +1,9 @@
 #pragma once
 // shell::MovieBackend: the MoviePlayer backend of the real app. GTK's media file (GStreamer
 // underneath: VP9, Opus, H.264 and AAC through its decoders, sound through its own audio sink) plays the
-// file; a GtkPicture shows it, aspect kept, as a native widget of the ShellWindow over the canvas.
+// file; a GtkPicture shows it (through MoviePicture, which spares GSK's cairo renderer a conversion and
+// resampling of the picture at every frame), aspect kept, as a native widget of the ShellWindow over
+// the canvas.
 //
 // Placement: every frame of the main run loop the widget is put where the player's view is on the
 // screen at that moment (MoviePlacement: presentation values, so animated moves and fades are
@@ -35,6 +37,7 @@
 #include "media/MoviePlayerBackend.h"
 
 #include "shell/AfterPaint.h"
+#include "shell/MoviePicture.h"
 
 #include "core/ScheduledCall.h"
 #include "ui/Geometry.h"
@@ -89,6 +92,8 @@ public:
     GtkWidget* widget() const { return m_picture; }
     GtkMediaStream* stream() const { return m_stream; }
     GdkTexture* poster() const { return m_poster; }
+    // What the picture widget shows: the poster, the stream or nothing.
+    GdkPaintable* shown() const { return m_shown->shown(); }
     bool isWidgetShown() const;
     // Puts the widget where the view is now (done every frame).
     void place();
@@ -116,6 +121,7 @@ private:
     std::function<void()> m_ended;
     GtkMediaStream* m_stream = nullptr; // owned reference
     GtkWidget* m_picture = nullptr;     // owned reference
+    std::unique_ptr<MoviePicture> m_shown; // what m_picture draws
     GdkTexture* m_poster = nullptr;     // owned reference; shown until the stream has a picture
     bool m_posterLoading = false;       // the poster is being read; the stream waits with it
     std::weak_ptr<ui::View> m_view;

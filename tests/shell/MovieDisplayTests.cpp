@@ -228,7 +228,7 @@ TEST_F(MovieDisplay, TheIntroMoviePlaysToItsEndOnce)
     MovieBackend::afterFirstPicture([&] {
         ++firstPictures;
         // The poster, or the stream when the movie has none.
-        widthAtFirstPicture = gdk_paintable_get_intrinsic_width(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())));
+        widthAtFirstPicture = gdk_paintable_get_intrinsic_width(backend().shown());
     });
     MovieBackend::afterFirstDecodedPicture([&] {
         ++firstDecoded;
@@ -326,7 +326,7 @@ TEST_F(MovieDisplay, APosterShowsInTheMoviesPlaceUntilTheMovieHasAPicture)
     MovieBackend::afterFirstDecodedPicture([&] { ++firstDecoded; });
     player = media::MoviePlayer::make(movie);
     ASSERT_TRUE(spinUntil([&] { return backend().poster() != nullptr; })) << "read on a worker thread";
-    EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())), GDK_PAINTABLE(backend().poster()));
+    EXPECT_EQ(backend().shown(), GDK_PAINTABLE(backend().poster()));
     view = media::MoviePlayerView::make(player);
     view->setFrame({ 100, 100, 300, 400 });
     below->addSubview(view);
@@ -354,7 +354,7 @@ TEST_F(MovieDisplay, WithoutAReadablePosterTheMovieShowsAsItComes)
             folder.write("movie-poster.png", poster);
         player = media::MoviePlayer::make(movie);
         ASSERT_TRUE(spinUntil([&] { return backend().stream() != nullptr; })) << "opened: the window has painted";
-        EXPECT_TRUE(spinUntil([&] { return gtk_picture_get_paintable(GTK_PICTURE(backend().widget())) == GDK_PAINTABLE(backend().stream()); }));
+        EXPECT_TRUE(spinUntil([&] { return backend().shown() == GDK_PAINTABLE(backend().stream()); }));
         EXPECT_EQ(backend().poster(), nullptr);
         player.reset();
     }
@@ -385,7 +385,7 @@ TEST_F(MovieDisplay, TheIntrosPosterIsItsFirstDecodedPicture)
     // Not playing: the stream stops at its first picture.
     ASSERT_TRUE(spinUntil([&] { return backend().poster() == nullptr || gtk_media_stream_get_error(backend().stream()); }));
     ASSERT_EQ(gtk_media_stream_get_error(backend().stream()), nullptr) << gtk_media_stream_get_error(backend().stream())->message;
-    EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(backend().widget())), GDK_PAINTABLE(backend().stream()));
+    EXPECT_EQ(backend().shown(), GDK_PAINTABLE(backend().stream()));
     GdkPaintable* current = gdk_paintable_get_current_image(GDK_PAINTABLE(backend().stream()));
     GtkSnapshot* snapshot = gtk_snapshot_new();
     gdk_paintable_snapshot(current, snapshot, 768, 1024);
