@@ -12,7 +12,9 @@ The touch's time is the X server's own stamp of the button press, as the app got
 painted frame on (the app reports it on the boot clock, from its process's start; the script turns
 it into the monotonic clock). Touch to frame is given in milliseconds and in frames of 60 Hz; beside
 it, how long after the script set out to touch the server stamped the press (xdotool's own start,
-which an older form of this script counted as the app's).
+which an older form of this script counted as the app's), and how many ticks of the window's frame
+clock began from the touch to the painted frame that shows it (ZORBEL_FRAME_TIME): 1 where the touch
+was answered by the next frame.
 Figures are min / median / max over the runs; runs of the programs given alternate, so that two
 builds (one made before a change, say) are measured side by side under the same load.
 
@@ -37,6 +39,7 @@ TOP = os.path.dirname(os.path.dirname(HERE))
 FIRST_FRAME = re.compile(r"intro's first frame (\d+) ms after the process started")
 TOUCH_PAINTED = re.compile(r"end by the first touch, painted (\d+) ms after the process started")
 TOUCH_DOWN = re.compile(r"touch: down at (\d+) ms")
+TICK = re.compile(r"frame: tick at ([\d.]+) ms")
 FRAME_MS = 1000 / 60
 
 
@@ -76,7 +79,8 @@ def wait_for(log, pattern, process, timeout):
 def run_one(app, touch_at, arguments):
     home = tempfile.mkdtemp(prefix="zorbel-first-touch-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-               XDG_CACHE_HOME=f"{home}/cache", ZORBEL_STARTUP_TIME="1", ZORBEL_TOUCH_SOUND_TIME="1")
+               XDG_CACHE_HOME=f"{home}/cache", ZORBEL_STARTUP_TIME="1", ZORBEL_TOUCH_SOUND_TIME="1",
+               ZORBEL_FRAME_TIME="1")
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env.pop("GST_REGISTRY", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -106,10 +110,15 @@ def run_one(app, touch_at, arguments):
             started = process_start(process.pid) - offset  # on the monotonic clock
             touched = server_ms_to_monotonic(int(down.group(1)))
             first_frame = started + int(frame.group(1)) / 1000
+            shown = started + int(painted.group(1)) / 1000
+            log.seek(0)
+            ticks = [float(t) / 1000 for t in TICK.findall(log.read().decode(errors="replace"))]
             return {"frame": int(frame.group(1)),
+                    # (none where the app does not report its frames)
+                    "ticks": sum(1 for t in ticks if touched <= t < shown) if ticks else None,
                     "touch": (touched - first_frame) * 1000,
                     "xdotool": (touched - set_out) * 1000,
-                    "wait": (started + int(painted.group(1)) / 1000 - touched) * 1000}
+                    "wait": (shown - touched) * 1000}
         finally:
             process.send_signal(signal.SIGTERM)
             try:
@@ -153,6 +162,10 @@ def main():
         print(f"  the script setting out to touch to the stamp   {summary([r['xdotool'] for r in done])}")
         print(f"  touch to the frame that shows it               {summary([r['wait'] for r in done])}"
               f"  ({summary([r['wait'] / FRAME_MS for r in done], ' frames', 1)} of 60 Hz)")
+        ticks = [r["ticks"] for r in done if r["ticks"] is not None]
+        if ticks:
+            print(f"  frames begun from the touch to the one that shows it  {summary(ticks, '')}"
+                  f"  (the next frame in {sum(1 for t in ticks if t <= 1)} of {len(ticks)})")
 
 
 if __name__ == "__main__":
