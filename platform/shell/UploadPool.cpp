@@ -23,10 +23,8 @@ void UploadPool::release()
 
 void UploadPool::keepFor(GtkWidget* widget)
 {
-#ifdef GDK_WINDOWING_X11
     GtkNative* native = widget ? gtk_widget_get_native(widget) : nullptr;
-    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
-    if (!surface || !GDK_IS_X11_SURFACE(surface) || !gtk_widget_get_realized(GTK_WIDGET(native)))
+    if (!native || !gtk_widget_get_realized(GTK_WIDGET(native)))
         return;
     // Only GSK's cairo renderer copies frames through cairo's pool; under another the pool would be
     // a window of shared memory that nothing uses.
@@ -35,6 +33,14 @@ void UploadPool::keepFor(GtkWidget* widget)
         release();
         return;
     }
+    keepFor(gtk_native_get_surface(native));
+}
+
+void UploadPool::keepFor(GdkSurface* surface)
+{
+#ifdef GDK_WINDOWING_X11
+    if (!surface || !GDK_IS_X11_SURFACE(surface))
+        return;
     int const scale = gdk_surface_get_scale_factor(surface);
     std::array<int, 2> const size { gdk_surface_get_width(surface) * scale, gdk_surface_get_height(surface) * scale };
     if (size[0] <= 0 || size[1] <= 0 || (m_keeper && size[0] <= m_size[0] && size[1] <= m_size[1]))
@@ -57,7 +63,7 @@ void UploadPool::keepFor(GtkWidget* widget)
     }
     m_size = size;
 #else
-    (void)widget;
+    (void)surface;
 #endif
 }
 

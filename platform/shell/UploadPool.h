@@ -14,6 +14,7 @@
 #include <array>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkSurface GdkSurface;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace shell {
@@ -28,6 +29,8 @@ public:
     // For the window that shows `widget`, at its present size: made once, again when it grows; only
     // where that window is drawn by GSK's cairo renderer on X11.
     void keepFor(GtkWidget* widget);
+    // The same for a surface that GSK's cairo renderer draws (a benchmark's own).
+    void keepFor(GdkSurface* surface);
     // Lets the pool go: cairo destroys it, and gives its pages back, at its next copy.
     void release();
     // Whether a pool is held.

@@ -13,6 +13,7 @@
 #include "shell/SnapshotBuilder.h"
 #include "shell/SoftwareRenderer.h"
 #include "shell/TextureCache.h"
+#include "shell/UploadPool.h"
 
 #include "ui/RenderTree.h"
 #include "ui/Window.h"
@@ -215,8 +216,9 @@ std::vector<graphene_rect_t> changingAreas(ui::RenderTree const& tree, double sc
 // window gives the GL renderer) or as cairo drawings of the cached pixels (1, what it gives the cairo
 // one), with the views that stay still drawn as still layers (still_layers 1, what the window does
 // with cairo pictures) or every view at every frame (0). Frames are paced by the surface's frame
-// clock with the X connection read between them (timeFrames). Reports the main thread's CPU time per
-// frame with its tail, and by part (with cairo also GSK's drawing alone).
+// clock with the X connection read between them (timeFrames); with cairo the copies' memory is held
+// as the window holds it (shell::UploadPool). Reports the main thread's CPU time per frame with its
+// tail, and by part (with cairo also GSK's drawing alone).
 // Needs a display (run it under xvfb-run).
 void BM_WindowServingFrame(benchmark::State& state)
 {
@@ -243,6 +245,11 @@ void BM_WindowServingFrame(benchmark::State& state)
         gdk_surface_destroy(surface);
         return;
     }
+    // As the window's canvas does while frames follow one another: the memory of the copies to the
+    // X server is kept from frame to frame.
+    shell::UploadPool uploads;
+    if (!gl)
+        uploads.keepFor(surface);
     ui::RenderTreeCache trees;
     shell::FrameNodes frameNodes(cairoPictures ? shell::FrameNodes::Pictures::CairoSurfaces : shell::FrameNodes::Pictures::Textures);
     frameNodes.setStillLayers(stillLayers);
