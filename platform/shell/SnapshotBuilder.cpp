@@ -666,6 +666,8 @@ void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, s
     // Cairo draws pictures pixel for pixel where they are made at the device's resolution exactly.
     m_textures.setPixelsPerPoint(pixelsPerPoint, cairoPictures);
     m_textures.setKeepsMadeTextures(m_resizing);
+    // Cairo pictures are drawn only through the cache's cairo nodes.
+    m_textures.setCropsClearMargins(cairoPictures);
     Painter painter { m_textures, cairoPictures, pixelsPerPoint, { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
     if (!cairoPictures || !m_stillLayers || m_resizing) {
         appendTreeLetterboxed(snapshot, tree, painter, width, height, { firstPainted });

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -41,6 +42,66 @@ GdkTexture* textureOverSurface(cairo_surface_t* surface)
     return texture;
 }
 
+// A picture's pixels cut to their clear margins, and where the cut lies in them.
+struct Cropped {
+    cairo_surface_t* surface = nullptr;
+    int x = 0, y = 0;
+};
+
+// `surface` (taken over) cut to the pixels within its clear margins, with one clear pixel more on each
+// side where there is one: the whole surface where that would keep three quarters of it or more.
+Cropped cropClearMargins(cairo_surface_t* surface)
+{
+    int const width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    int const stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    unsigned char const* data = cairo_image_surface_get_data(surface);
+    if (!data || width <= 0 || height <= 0 || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return { surface };
+    auto const row = [&](int y) { return reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * std::size_t(stride)); };
+    auto const clearRow = [&](int y) { return std::all_of(row(y), row(y) + width, [](std::uint32_t pixel) { return pixel >> 24 == 0; }); };
+    // Premultiplied: a pixel of alpha 0 is all 0 and draws nothing.
+    int top = 0, bottom = height;
+    while (top < bottom && clearRow(top))
+        ++top;
+    while (bottom > top && clearRow(bottom - 1))
+        --bottom;
+    int left = width, right = 0;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t const* pixels = row(y);
+        for (int x = 0; x < left; ++x) {
+            if (pixels[x] >> 24) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = width; x-- > std::max(left, right);) {
+            if (pixels[x] >> 24) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    if (top == bottom) // all clear: one clear pixel
+        left = 0, right = 1, top = 0, bottom = 1;
+    left = std::max(0, left - 1), top = std::max(0, top - 1);
+    right = std::min(width, right + 1), bottom = std::min(height, bottom + 1);
+    if (std::size_t(right - left) * std::size_t(bottom - top) * 4 > std::size_t(width) * std::size_t(height) * 3)
+        return { surface };
+    cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
+    if (cairo_surface_status(cut) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(cut);
+        return { surface };
+    }
+    cairo_surface_flush(cut);
+    int const cutStride = cairo_image_surface_get_stride(cut);
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(cairo_image_surface_get_data(cut) + std::size_t(y - top) * std::size_t(cutStride), row(y) + left, std::size_t(right - left) * 4);
+    cairo_surface_mark_dirty(cut);
+    cairo_surface_destroy(surface);
+    return { cut, left, top };
+}
+
 } // namespace
 
 // One picture made ready on a worker: the worker fills it in, the main thread takes it.
@@ -49,12 +110,14 @@ struct TextureCache::Prepared {
     int width = 0; // the pixels to make
     int height = 0;
     double pixelsPerPoint = 0; // what the entry is made for (0: the picture's own size)
+    bool crops = false; // cut to its clear margins
     std::mutex lock; // guards the rest
     std::condition_variable finishing;
     bool started = false; // the worker is at it
     bool taken = false; // the main thread made it itself: the worker leaves it
     bool finished = false;
     cairo_surface_t* surface = nullptr; // owned until taken; null when the picture did not decode
+    int x = 0, y = 0; // where a cut surface lies in the picture
 
     ~Prepared()
     {
@@ -79,10 +142,14 @@ struct TextureCache::Worker {
                     continue;
                 job->started = true;
             }
-            cairo_surface_t* surface = job->image->surfaceAtPixelSize(job->width, job->height);
+            Cropped made { job->image->surfaceAtPixelSize(job->width, job->height) };
+            if (made.surface && job->crops)
+                made = cropClearMargins(made.surface);
             {
                 std::lock_guard guard(job->lock);
-                job->surface = surface;
+                job->surface = made.surface;
+                job->x = made.x;
+                job->y = made.y;
                 job->finished = true;
             }
             job->finishing.notify_all();
@@ -106,7 +173,7 @@ void TextureCache::setPixelsPerPoint(double pixelsPerPoint, bool exact)
 
 GdkTexture* TextureCache::texture(std::shared_ptr<ui::Image const> const& image)
 {
-    return image ? entry(image).texture : nullptr;
+    return image ? entry(image, true).texture : nullptr;
 }
 
 GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, float width, float height, float tileWidth, float tileHeight,
@@ -141,8 +208,8 @@ std::pair<int, int> TextureCache::textureSize(std::shared_ptr<ui::Image const> c
 {
     if (!image)
         return { 0, 0 };
-    GdkTexture* texture = entry(image).texture;
-    return { gdk_texture_get_width(texture), gdk_texture_get_height(texture) };
+    Entry const& found = entry(image);
+    return { found.width, found.height };
 }
 
 GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& image, Shape const& shape)
@@ -152,7 +219,7 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     if (!image || !(width > 0) || !(height > 0))
         return nullptr;
     bool const repeats = tileWidth > 0;
-    Entry& found = entry(image);
+    Entry& found = entry(image, repeats);
     auto& nodes = found.cairoNodes;
     bool resizing = false;
     if (repeats && pixelExact) {
@@ -185,11 +252,18 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
         letGo(nodes.front());
         nodes.erase(nodes.begin());
     }
+    int const pixelWidth = found.surface ? found.width : 0;
+    int const pixelHeight = found.surface ? found.height : 0;
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
+    if (found.cropped && pixelWidth > 0 && pixelHeight > 0) {
+        // Only the pixels within the clear margins draw anything.
+        float const x0 = float(found.x) * width / float(pixelWidth), y0 = float(found.y) * height / float(pixelHeight);
+        float const x1 = float(found.x + cairo_image_surface_get_width(found.surface)) * width / float(pixelWidth);
+        float const y1 = float(found.y + cairo_image_surface_get_height(found.surface)) * height / float(pixelHeight);
+        bounds = GRAPHENE_RECT_INIT(x0, y0, std::min(x1, width) - x0, std::min(y1, height) - y0);
+    }
     GskRenderNode* node = gsk_cairo_node_new(&bounds);
     nodes.push_back({ shape, node, m_frame });
-    int pixelWidth = found.surface ? cairo_image_surface_get_width(found.surface) : 0;
-    int pixelHeight = found.surface ? cairo_image_surface_get_height(found.surface) : 0;
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return node;
     // A fill only reads the picture now; a node's drawing records it.
@@ -197,6 +271,8 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     cairo_pattern_t* pattern = fills ? cairo_pattern_create_for_surface(found.surface) : recordablePattern(found.surface);
     cairo_matrix_t toPixels;
     cairo_matrix_init_scale(&toPixels, pixelWidth / (repeats ? tileWidth : width), pixelHeight / (repeats ? tileHeight : height));
+    toPixels.x0 = -found.x;
+    toPixels.y0 = -found.y;
     cairo_pattern_set_matrix(pattern, &toPixels);
     // A single picture's edge pixels stretch to its edge, as GSK draws a texture, never fading into
     // transparency.
@@ -231,7 +307,7 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     if (pixelExact)
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_t* cr = gsk_cairo_node_get_draw_context(node);
-    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
     cairo_clip(cr);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
@@ -240,22 +316,23 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     return node;
 }
 
-TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const& image)
+TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const& image, bool whole)
 {
     auto it = m_entries.find(image.get());
     if (it != m_entries.end()) {
         // Same address, same picture? A picture that died and whose address was reused is not.
         auto known = it->second.image.lock();
-        if (known == image && serves(it->second.pixelsPerPoint)) {
+        if (known == image && serves(it->second.pixelsPerPoint) && !(whole && it->second.cropped)) {
             it->second.drawnSincePrune = true;
             return it->second;
         }
         drop(it->second);
         m_entries.erase(it);
     }
-    if (auto prepared = takePrepared(image))
+    bool const crops = m_crops && !whole;
+    if (auto prepared = takePrepared(image, crops))
         return m_entries.emplace(image.get(), std::move(*prepared)).first->second;
-    return m_entries.emplace(image.get(), make(image)).first->second;
+    return m_entries.emplace(image.get(), make(image, crops)).first->second;
 }
 
 bool TextureCache::serves(double made) const
@@ -274,27 +351,40 @@ std::optional<std::pair<int, int>> TextureCache::scaledSize(ui::Image const& ima
     return std::pair { std::max(1, int(std::ceil(points.width * m_pixelsPerPoint))), std::max(1, int(std::ceil(points.height * m_pixelsPerPoint))) };
 }
 
-TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& image) const
+TextureCache::Entry TextureCache::make(std::shared_ptr<ui::Image const> const& image, bool crops) const
 {
     Entry entry;
     entry.image = image;
     if (auto const size = scaledSize(*image)) {
         auto const [width, height] = *size;
         if (cairo_surface_t* scaled = image->surfaceAtPixelSize(width, height)) {
-            entry.texture = textureOverSurface(scaled);
-            entry.surface = scaled;
             entry.pixelsPerPoint = m_pixelsPerPoint;
+            Cropped const made = crops ? cropClearMargins(scaled) : Cropped { scaled };
+            hold(entry, made.surface, width, height, made.x, made.y);
             return entry;
         }
     }
-    entry.surface = cairo_surface_reference(image->cairoSurface());
-    entry.texture = textureOverSurface(entry.surface);
-    // The texture holds the pixels now; an on-demand picture need not keep them as well.
+    // A picture that keeps its own pixels is drawn from them as they are.
+    cairo_surface_t* own = cairo_surface_reference(image->cairoSurface());
+    Cropped const made = crops && image->isOnDemand() ? cropClearMargins(own) : Cropped { own };
+    hold(entry, made.surface, image->pixelWidth(), image->pixelHeight(), made.x, made.y);
+    // The entry holds the pixels now; an on-demand picture need not keep them as well.
     image->discardPixels();
     return entry;
 }
 
-std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui::Image const> const& image)
+void TextureCache::hold(Entry& entry, cairo_surface_t* surface, int width, int height, int x, int y)
+{
+    entry.surface = surface;
+    entry.width = width;
+    entry.height = height;
+    entry.x = x;
+    entry.y = y;
+    entry.cropped = cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height;
+    entry.texture = entry.cropped ? nullptr : textureOverSurface(surface);
+}
+
+std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui::Image const> const& image, bool crops)
 {
     auto it = m_prepared.find(image.get());
     if (it == m_prepared.end())
@@ -305,7 +395,9 @@ std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui
     auto const [width, height] = size.value_or(std::pair { image->pixelWidth(), image->pixelHeight() });
     if (job->image != image || job->pixelsPerPoint != (size ? m_pixelsPerPoint : 0) || job->width != width || job->height != height)
         return std::nullopt; // made for another resolution
-    cairo_surface_t* surface = nullptr;
+    if (job->crops && !crops)
+        return std::nullopt; // the whole picture is wanted
+    Cropped made;
     {
         std::unique_lock guard(job->lock);
         if (!job->started) {
@@ -314,15 +406,14 @@ std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui
             return std::nullopt;
         }
         job->finishing.wait(guard, [&] { return job->finished; });
-        surface = std::exchange(job->surface, nullptr);
+        made = { std::exchange(job->surface, nullptr), job->x, job->y };
     }
-    if (!surface)
+    if (!made.surface)
         return std::nullopt; // it did not decode: made here, which says why
     Entry entry;
     entry.image = image;
-    entry.surface = surface;
-    entry.texture = textureOverSurface(surface);
     entry.pixelsPerPoint = job->pixelsPerPoint;
+    hold(entry, made.surface, width, height, made.x, made.y);
     return entry;
 }
 
@@ -350,7 +441,7 @@ void TextureCache::prepare(std::vector<std::shared_ptr<ui::Image const>> const& 
         double const pixelsPerPoint = size ? m_pixelsPerPoint : 0;
         if (auto known = m_prepared.find(image.get()); known != m_prepared.end()) {
             auto const& job = *known->second;
-            if (job.pixelsPerPoint == pixelsPerPoint && job.width == width && job.height == height) {
+            if (job.pixelsPerPoint == pixelsPerPoint && job.width == width && job.height == height && job.crops == m_crops) {
                 wanted.emplace(image.get(), known->second);
                 continue;
             }
@@ -360,6 +451,7 @@ void TextureCache::prepare(std::vector<std::shared_ptr<ui::Image const>> const& 
         job->width = width;
         job->height = height;
         job->pixelsPerPoint = pixelsPerPoint;
+        job->crops = m_crops;
         wanted.emplace(image.get(), job);
         worker->batch.push_back(std::move(job));
     }
@@ -427,6 +519,17 @@ std::size_t TextureCache::prune(core::TimePoint now)
         }
     }
     return std::exchange(m_released, 0);
+}
+
+std::size_t TextureCache::pixelBytes() const
+{
+    std::size_t total = 0;
+    for (auto const& [key, entry] : m_entries) {
+        total += bytes(entry.surface);
+        for (auto const& made : entry.cairoNodes)
+            total += made.bytes;
+    }
+    return total;
 }
 
 void TextureCache::clear()

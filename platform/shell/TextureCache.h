@@ -6,9 +6,11 @@
 // Textures are made at the resolution the window shows (setPixelsPerPoint()): a picture with more
 // pixels per point than that is scaled down once, when its texture is made, instead of at every frame;
 // a picture made on demand from a file is then decoded straight at that size and never keeps its own
-// pixels. Textures share the picture's pixel memory where they are the same size (no copy). A texture
-// not drawn for a while (keepUnused()) is let go by prune(), with the decoded pixels of an on-demand
-// picture, so that an animation's frames take memory only while they play.
+// pixels. Textures share the picture's pixel memory where they are the same size (no copy). For a
+// caller that draws only through the cairo nodes (setCropsClearMargins()), a picture whose margins are
+// clear keeps only the pixels within them: an animation's frames are mostly clear around the drawing.
+// A texture not drawn for a while (keepUnused()) is let go by prune(), with the decoded pixels of an
+// on-demand picture, so that an animation's frames take memory only while they play.
 //
 // prepare() makes textures ahead of their first draw: the pictures it is given are decoded (or
 // scaled) on a worker thread at the present resolution, and their first texture() or cairoNode() takes
@@ -57,6 +59,11 @@ public:
     // draws them resampled, and they are made again once it keeps its size); pictures without one
     // are made at the current resolution.
     void setKeepsMadeTextures(bool on) { m_keepsMade = on; }
+    // While on, pictures made from here on whose clear margins take a quarter of their pixels or more
+    // keep only the pixels within those margins (and a clear pixel around them, so that resampling
+    // at the edge reads what it read before). The cairo nodes draw them as before; texture() always
+    // answers the whole picture, made again if need be.
+    void setCropsClearMargins(bool on) { m_crops = on; }
 
     // The texture of `image`, owned by the cache (valid until prune() or clear() drops it). Counts as
     // drawn now.
@@ -94,6 +101,8 @@ public:
     std::size_t prune(core::TimePoint now = core::TimePoint::max());
     void clear();
     std::size_t size() const { return m_entries.size(); }
+    // The bytes of pixels the cache holds: the pictures' and the fills'.
+    std::size_t pixelBytes() const;
     static constexpr std::chrono::seconds keepUnused() { return std::chrono::seconds(4); }
 
 private:
@@ -108,7 +117,10 @@ private:
     struct Entry {
         std::weak_ptr<ui::Image const> image;
         GdkTexture* texture = nullptr;
-        cairo_surface_t* surface = nullptr; // the texture's pixels
+        cairo_surface_t* surface = nullptr; // the texture's pixels, or those within the clear margins
+        int width = 0, height = 0; // the whole picture's pixels
+        int x = 0, y = 0; // where `surface` lies in them
+        bool cropped = false; // `surface` holds part of them; there is no texture then
         // Drawn from `surface`, by their shape (width, height, tile width, tile height, device pixels
         // per unit across and down for one drawn pixel for pixel, else 0, opacity); the last used last.
         // A few, for a picture shown at several sizes at once.
@@ -122,16 +134,20 @@ private:
     };
     struct Prepared;
     struct Worker;
-    Entry& entry(std::shared_ptr<ui::Image const> const& image);
+    // `whole`: the entry must hold the whole picture (for its texture, or to repeat it).
+    Entry& entry(std::shared_ptr<ui::Image const> const& image, bool whole = false);
     // Whether an entry made for `pixelsPerPoint` serves the present resolution.
     bool serves(double pixelsPerPoint) const;
     // The pixel size a texture of `image` is made at for the present resolution; nothing for the
     // picture's own pixels.
     std::optional<std::pair<int, int>> scaledSize(ui::Image const& image) const;
-    Entry make(std::shared_ptr<ui::Image const> const& image) const;
+    Entry make(std::shared_ptr<ui::Image const> const& image, bool crops) const;
     // The entry made ready for `image`, waited for if need be; nothing when none was made for it at
     // the present resolution.
-    std::optional<Entry> takePrepared(std::shared_ptr<ui::Image const> const& image);
+    std::optional<Entry> takePrepared(std::shared_ptr<ui::Image const> const& image, bool crops);
+    // Makes `entry` hold `surface` (taken over): the picture's `width` x `height` pixels, or the part
+    // of them from `x`, `y` (with no texture then).
+    static void hold(Entry& entry, cairo_surface_t* surface, int width, int height, int x = 0, int y = 0);
     GskRenderNode* cairoNode(std::shared_ptr<ui::Image const> const& image, Shape const& shape);
     void drop(Entry& entry);
     static void release(Entry& entry);
@@ -145,6 +161,7 @@ private:
     double m_pixelsPerPoint = 0;
     bool m_exact = false;
     bool m_keepsMade = false;
+    bool m_crops = false;
     std::uint64_t m_frame = 0; // prune() calls so far: frames drawn
     std::size_t m_released = 0; // bytes of pixels let go since the last prune()
 };
