@@ -669,6 +669,19 @@ void FrameNodes::appendFrom(GdkSnapshot* snapshot, ui::RenderTree const& tree, s
     // Cairo pictures are drawn only through the cache's cairo nodes.
     m_textures.setCropsClearMargins(cairoPictures);
     Painter painter { m_textures, cairoPictures, pixelsPerPoint, { box.offsetX * scaleFactor, box.offsetY * scaleFactor } };
+    // The screen's nodes as one node: where GSK gives up following the changes between two frames
+    // (many runs of views made anew at once), it redraws the screen, not the whole widget with its bars.
+    // The views clip themselves to the screen; this clip, out to whole device pixels, cuts nothing.
+    ui::Rect const onScreen = box.screenRectInWidget();
+    double const device = widget[2];
+    float const left = float(std::floor(onScreen.minX() * device) / device), top = float(std::floor(onScreen.minY() * device) / device);
+    graphene_rect_t const screen = GRAPHENE_RECT_INIT(left, top, float(std::ceil(onScreen.maxX() * device) / device) - left,
+        float(std::ceil(onScreen.maxY() * device) / device) - top);
+    gtk_snapshot_push_clip(snapshot, &screen);
+    struct Pop {
+        GtkSnapshot* snapshot;
+        ~Pop() { gtk_snapshot_pop(snapshot); }
+    } const popped { snapshot };
     if (!cairoPictures || !m_stillLayers || m_resizing) {
         appendTreeLetterboxed(snapshot, tree, painter, width, height, { firstPainted });
         return;

@@ -686,6 +686,41 @@ TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
     }
 }
 
+TEST(FrameNodes, TheScreenIsOneNodeBesideTheBars)
+{
+    // Still views under and over a fading glow: runs of layers and views beside each other. Were they
+    // children of the widget's own node, a frame that changes many of them would have GSK redraw the
+    // whole widget, its bars too (a window of 2560 x 1600 pixels for a screen of 1200 x 1600).
+    auto root = sampleScene();
+    auto glow = ui::ImageView::make(ui::Image::filled(10, 10, 0xffffffff));
+    glow->setFrame({ 60, 100, 20, 20 });
+    root->addSubview(glow);
+    auto over = ui::View::make({ 90, 120, 20, 20 });
+    over->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    root->addSubview(over);
+    int const width = 250, height = 120; // bars left and right, the screen's edges between pixels
+    FrameNodes frames(FrameNodes::Pictures::CairoSurfaces);
+    GskRenderNode* frame = nullptr;
+    for (double seconds : { 0.0, 1.0, 1.02 }) {
+        glow->setAlpha(seconds == 1.02 ? 0.4 : 0.6);
+        auto tree = ui::RenderTree::build(*root, core::TimePoint {} + std::chrono::duration_cast<core::Duration>(std::chrono::duration<double>(seconds)));
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        frames.append(snapshot, *tree, width, height);
+        if (frame)
+            gsk_render_node_unref(frame);
+        frame = gtk_snapshot_free_to_node(snapshot);
+    }
+    ASSERT_GE(frames.stillLayers(), 2u);
+    ASSERT_EQ(gsk_render_node_get_node_type(frame), GSK_CONTAINER_NODE);
+    ASSERT_EQ(gsk_container_node_get_n_children(frame), 2u) << "the bars' black and the screen";
+    graphene_rect_t bounds;
+    gsk_render_node_get_bounds(gsk_container_node_get_child(frame, 1), &bounds);
+    ui::Rect const screen = Letterbox::fit({ 120, 160 }, width, height).screenRectInWidget();
+    EXPECT_GE(bounds.origin.x, std::floor(screen.minX()));
+    EXPECT_LE(bounds.origin.x + bounds.size.width, std::ceil(screen.maxX()));
+    gsk_render_node_unref(frame);
+}
+
 TEST(FrameNodes, AResizedWindowKeepsItsPicturesUntilItsSizeHasSettled)
 {
     auto root = ui::View::make({ 0, 0, 120, 160 });
