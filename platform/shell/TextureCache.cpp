@@ -330,9 +330,13 @@ TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const&
         m_entries.erase(it);
     }
     bool const crops = m_crops && !whole;
-    if (auto prepared = takePrepared(image, crops))
-        return m_entries.emplace(image.get(), std::move(*prepared)).first->second;
-    return m_entries.emplace(image.get(), make(image, crops)).first->second;
+    auto prepared = takePrepared(image, crops);
+    Entry& made = m_entries.emplace(image.get(), prepared ? std::move(*prepared) : make(image, crops)).first->second;
+    // Decoding a file, and scaling, go through buffers larger than the picture made, which the heap
+    // then keeps free: counted as let go, so that they are given back as well.
+    if (image->isOnDemand() || made.pixelsPerPoint > 0)
+        m_released += bytes(made.width, made.height);
+    return made;
 }
 
 bool TextureCache::serves(double made) const
@@ -494,6 +498,11 @@ void TextureCache::letGo(CairoNode const& made)
 {
     m_released += made.bytes;
     gsk_render_node_unref(made.node);
+}
+
+std::size_t TextureCache::bytes(int width, int height)
+{
+    return std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4;
 }
 
 std::size_t TextureCache::bytes(cairo_surface_t* surface)

@@ -96,8 +96,9 @@ public:
     // Whether a worker is still making textures ready (for tests).
     bool isPreparing() const;
     // Drops the textures of pictures that are gone, and of pictures not drawn for keepUnused() before
-    // `now` (call it after a frame is drawn). Answers the bytes of pixels let go since the last call
-    // (of the pictures dropped and of the fills let go).
+    // `now` (call it after a frame is drawn). Answers the bytes of pixels let go since the last call:
+    // of the pictures dropped, of the fills let go, and as many as the pictures decoded or scaled
+    // took (those went through larger buffers, let go once they were made).
     std::size_t prune(core::TimePoint now = core::TimePoint::max());
     void clear();
     std::size_t size() const { return m_entries.size(); }
@@ -152,6 +153,7 @@ private:
     void drop(Entry& entry);
     static void release(Entry& entry);
     static std::size_t bytes(cairo_surface_t* surface);
+    static std::size_t bytes(int width, int height); // of ARGB pixels
     void letGo(CairoNode const& made); // a node of the cache, with the fill it holds
 
     std::unordered_map<ui::Image const*, Entry> m_entries;

@@ -212,6 +212,9 @@ TEST(TextureCache, MakesTexturesAtTheResolutionShownAndLetsUnusedOnesGo)
     auto* full = cache.texture(cup);
     EXPECT_EQ(gdk_texture_get_width(full), 40);
     EXPECT_FALSE(cup->hasPixels()); // the texture holds them
+    // Decoded through buffers let go at once: counted, so that the heap gives them back.
+    EXPECT_EQ(cache.prune(), std::size_t(40 * 20) * 4);
+    EXPECT_EQ(cache.prune(), 0u);
 
     cache.clear();
     cache.setPixelsPerPoint(0.88); // a sixteenth above: 0.9375
