@@ -158,7 +158,11 @@ struct TextureCache::Worker {
     }
 };
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache()
+{
+    // GSK registers its node types lazily; a cache used before any frame (no display) asks first.
+    g_type_ensure(GSK_TYPE_CAIRO_NODE);
+}
 
 TextureCache::~TextureCache()
 {
@@ -254,14 +258,9 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     }
     int const pixelWidth = found.surface ? found.width : 0;
     int const pixelHeight = found.surface ? found.height : 0;
+    // The whole rectangle, also for a picture cut to its clear margins: drawn shrunk, the filter
+    // reaches past the cut, so a node bounded to it would clip the drawing's edge.
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
-    if (found.cropped && pixelWidth > 0 && pixelHeight > 0) {
-        // Only the pixels within the clear margins draw anything.
-        float const x0 = float(found.x) * width / float(pixelWidth), y0 = float(found.y) * height / float(pixelHeight);
-        float const x1 = float(found.x + cairo_image_surface_get_width(found.surface)) * width / float(pixelWidth);
-        float const y1 = float(found.y + cairo_image_surface_get_height(found.surface)) * height / float(pixelHeight);
-        bounds = GRAPHENE_RECT_INIT(x0, y0, std::min(x1, width) - x0, std::min(y1, height) - y0);
-    }
     GskRenderNode* node = gsk_cairo_node_new(&bounds);
     nodes.push_back({ shape, node, m_frame });
     if (pixelWidth <= 0 || pixelHeight <= 0)
@@ -307,7 +306,7 @@ GskRenderNode* TextureCache::cairoNode(std::shared_ptr<ui::Image const> const& i
     if (pixelExact)
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_t* cr = gsk_cairo_node_get_draw_context(node);
-    cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+    cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);

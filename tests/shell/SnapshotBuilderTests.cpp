@@ -338,51 +338,63 @@ TEST(TextureCache, ARepeatedPictureIsFilledOnceItKeepsItsSizeAndKeepsOnlyTheLate
 
 TEST(TextureCache, APictureWithClearMarginsKeepsOnlyItsDrawingAndDrawsAsBefore)
 {
-    // 100 x 80 pixels at scale 2, clear but for a red block with a half-clear edge: one frame of an
-    // animation, mostly clear around its drawing. Made at 1 pixel a point: 50 x 40 pixels.
-    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 80);
-    cairo_t* paint = cairo_create(pixels);
-    cairo_set_source_rgba(paint, 1, 0, 0, 1);
-    cairo_rectangle(paint, 40, 30, 16, 12);
-    cairo_fill(paint);
-    cairo_set_source_rgba(paint, 0, 0, 1, 0.5);
-    cairo_rectangle(paint, 56, 30, 4, 12);
-    cairo_fill(paint);
-    cairo_destroy(paint);
-    auto frame = ui::Image::adoptSurface(pixels, 2);
-    TextureCache whole, cropped;
-    for (TextureCache* cache : { &whole, &cropped })
-        cache->setPixelsPerPoint(1, true);
-    cropped.setCropsClearMargins(true);
+    // 100 x 80 pixels at scale 2, clear but for a red block with a half-clear edge, in the middle or at
+    // the bottom-right corner: frames of an animation, mostly clear around the drawing. Made at 1 pixel
+    // a point: 50 x 40 pixels.
+    auto frameWithBlockAt = [](double x, double y) {
+        cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 80);
+        cairo_t* paint = cairo_create(pixels);
+        cairo_set_source_rgba(paint, 1, 0, 0, 1);
+        cairo_rectangle(paint, x, y, 16, 12);
+        cairo_fill(paint);
+        cairo_set_source_rgba(paint, 0, 0, 1, 0.5);
+        cairo_rectangle(paint, x + 16, y, 4, 12);
+        cairo_fill(paint);
+        cairo_destroy(paint);
+        return ui::Image::adoptSurface(pixels, 2);
+    };
+    // In the middle the block is 10 x 6 pixels at 20, 15 (with its edge): with a clear pixel around
+    // it, 12 x 8; in the corner 11 x 7, with no clear pixel beyond the picture's edges.
+    struct Frame {
+        std::shared_ptr<ui::Image const> picture;
+        std::size_t keptBytes;
+    };
+    for (Frame const& frame : { Frame { frameWithBlockAt(40, 30), 12 * 8 * 4 }, Frame { frameWithBlockAt(80, 68), 11 * 7 * 4 } }) {
+        TextureCache whole, cropped;
+        for (TextureCache* cache : { &whole, &cropped })
+            cache->setPixelsPerPoint(1, true);
+        cropped.setCropsClearMargins(true);
 
-    // Drawn pixel for pixel, stretched, and faded: the same pixels either way.
-    auto draw = [&](TextureCache& cache, float width, float height, float alpha, bool exact) {
-        GskRenderNode* node = exact ? cache.pixelExactCairoNode(frame, width, height, alpha) : cache.cairoNode(frame, width, height, 0, 0, alpha);
-        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
-        cairo_t* cr = cairo_create(out);
-        gsk_render_node_draw(node, cr);
-        cairo_destroy(cr);
-        return ui::Image::adoptSurface(out);
-    };
-    struct Case {
-        float width, height, alpha;
-        bool exact;
-    };
-    for (Case const c : { Case { 50, 40, 1, true }, Case { 63, 31, 1, false }, Case { 50, 40, 0.5, false }, Case { 13, 11, 1, false } }) {
-        auto expected = draw(whole, c.width, c.height, c.alpha, c.exact);
-        auto ours = draw(cropped, c.width, c.height, c.alpha, c.exact);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
-                ASSERT_EQ(ours->pixelAt(x, y), expected->pixelAt(x, y)) << c.width << " x " << c.height << " at " << x << "," << y;
+        // Drawn pixel for pixel, stretched, faded and shrunk: the same pixels either way (resampled,
+        // within cairo's rounding).
+        auto draw = [&](TextureCache& cache, float width, float height, float alpha, bool exact) {
+            GskRenderNode* node = exact ? cache.pixelExactCairoNode(frame.picture, width, height, alpha)
+                                        : cache.cairoNode(frame.picture, width, height, 0, 0, alpha);
+            cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
+            cairo_t* cr = cairo_create(out);
+            gsk_render_node_draw(node, cr);
+            cairo_destroy(cr);
+            return ui::Image::adoptSurface(out);
+        };
+        struct Case {
+            float width, height, alpha;
+            bool exact;
+        };
+        for (Case const c : { Case { 50, 40, 1, true }, Case { 63, 31, 1, false }, Case { 50, 40, 0.5, false }, Case { 13, 11, 1, false } }) {
+            auto expected = draw(whole, c.width, c.height, c.alpha, c.exact);
+            auto ours = draw(cropped, c.width, c.height, c.alpha, c.exact);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    ASSERT_TRUE(near(ours->pixelAt(x, y), expected->pixelAt(x, y), c.exact ? 0 : 1)) << c.width << " x " << c.height << " at " << x << "," << y;
+        }
+        EXPECT_EQ(cropped.textureSize(frame.picture), std::pair(50, 40));
+        EXPECT_EQ(whole.pixelBytes(), std::size_t(50 * 40) * 4);
+        EXPECT_EQ(cropped.pixelBytes(), frame.keptBytes);
+        // Its texture is the whole picture all the same.
+        GdkTexture* texture = cropped.texture(frame.picture);
+        EXPECT_EQ(gdk_texture_get_width(texture), 50);
+        EXPECT_EQ(gdk_texture_get_height(texture), 40);
     }
-    EXPECT_EQ(cropped.textureSize(frame), std::pair(50, 40));
-    // The block is 10 x 6 pixels at 20, 15 (with its edge): with a clear pixel around it, 12 x 8.
-    EXPECT_EQ(whole.pixelBytes(), std::size_t(50 * 40) * 4);
-    EXPECT_EQ(cropped.pixelBytes(), std::size_t(12 * 8) * 4);
-    // Its texture is the whole picture all the same.
-    GdkTexture* texture = cropped.texture(frame);
-    EXPECT_EQ(gdk_texture_get_width(texture), 50);
-    EXPECT_EQ(gdk_texture_get_height(texture), 40);
 }
 
 TEST(TextureCache, ARecordedPatternHoldsThePixelsUntilTheLastDrawingOfThemGoes)
