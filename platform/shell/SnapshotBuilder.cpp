@@ -534,7 +534,11 @@ struct FrameNodes::StillViews {
     }
 
     // Draws `content` as the frame would, into a surface of `area`; answers a node that draws that
-    // surface pixel for pixel (and holds it).
+    // surface pixel for pixel (and holds it): the runs of its rows that `content` drew into. A layer's
+    // pixels are a fresh mapping whose pages nothing was drawn into stay untouched; a node of the
+    // whole area made the frame that first shows it read them all (GSK's cairo renderer copies the
+    // part of a node it redraws), a page fault for each: some 1400, 20 to 40 ms, for the laid
+    // table's still views at 2560 x 1600, which leave most of the table's rows empty.
     static GskRenderNode* draw(GskRenderNode* content, PixelArea const& area, double scale)
     {
         auto const [x0, y0, x1, y1] = area;
@@ -547,12 +551,97 @@ struct FrameNodes::StillViews {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
 
-        graphene_rect_t rect = GRAPHENE_RECT_INIT(float(x0 / scale), float(y0 / scale), float((x1 - x0) / scale), float((y1 - y0) / scale));
+        std::vector<GskRenderNode*> runs;
+        for (auto const& [top, bottom] : drawnRows(content, area, scale))
+            runs.push_back(rowsNode(surface, area, top, bottom, scale));
+        cairo_surface_destroy(surface);
+        if (runs.size() == 1)
+            return runs.front();
+        GskRenderNode* node = gsk_container_node_new(runs.data(), guint(runs.size()));
+        for (GskRenderNode* run : runs)
+            gsk_render_node_unref(run);
+        return node;
+    }
+
+    // The runs of rows of `area`, [top, bottom) in device pixels, that `content` may draw into: where
+    // its leaves lie, as its transforms place them and its clips cut them.
+    static std::vector<std::pair<int, int>> drawnRows(GskRenderNode* content, PixelArea const& area, double scale)
+    {
+        std::vector<graphene_rect_t> rects;
+        leafBounds(content, rects);
+        std::vector<std::pair<int, int>> rows;
+        for (auto const& rect : rects) {
+            int const top = std::max(area.y0, int(std::floor(rect.origin.y * scale)));
+            int const bottom = std::min(area.y1, int(std::ceil((rect.origin.y + rect.size.height) * scale)));
+            if (top < bottom && rect.size.width > 0)
+                rows.emplace_back(top, bottom);
+        }
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::pair<int, int>> runs;
+        for (auto const& [top, bottom] : rows) {
+            // A few empty rows between two runs cost less to read than another node costs to draw.
+            if (!runs.empty() && top <= runs.back().second + 8)
+                runs.back().second = std::max(runs.back().second, bottom);
+            else
+                runs.emplace_back(top, bottom);
+        }
+        if (runs.empty())
+            runs.emplace_back(area.y0, area.y1);
+        return runs;
+    }
+
+    // Appends the bounds of what `node` draws, in its own coordinates: the bounds of its leaves, through
+    // the containers, transforms, clips and fades above them (any other node by its own bounds).
+    static void leafBounds(GskRenderNode* node, std::vector<graphene_rect_t>& rects)
+    {
+        std::size_t const from = rects.size();
+        switch (gsk_render_node_get_node_type(node)) {
+        case GSK_CONTAINER_NODE:
+            for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i)
+                leafBounds(gsk_container_node_get_child(node, i), rects);
+            return;
+        case GSK_OPACITY_NODE:
+            leafBounds(gsk_opacity_node_get_child(node), rects);
+            return;
+        case GSK_TRANSFORM_NODE: {
+            leafBounds(gsk_transform_node_get_child(node), rects);
+            GskTransform* transform = gsk_transform_node_get_transform(node);
+            for (std::size_t i = from; i < rects.size(); ++i) {
+                graphene_rect_t const child = rects[i];
+                gsk_transform_transform_bounds(transform, &child, &rects[i]);
+            }
+            return;
+        }
+        case GSK_CLIP_NODE:
+        case GSK_ROUNDED_CLIP_NODE: {
+            bool const rounded = gsk_render_node_get_node_type(node) == GSK_ROUNDED_CLIP_NODE;
+            leafBounds(rounded ? gsk_rounded_clip_node_get_child(node) : gsk_clip_node_get_child(node), rects);
+            graphene_rect_t const clip = rounded ? gsk_rounded_clip_node_get_clip(node)->bounds : *gsk_clip_node_get_clip(node);
+            auto const cut = std::remove_if(rects.begin() + long(from), rects.end(), [&](graphene_rect_t& rect) {
+                graphene_rect_t const child = rect;
+                return !graphene_rect_intersection(&child, &clip, &rect);
+            });
+            rects.erase(cut, rects.end());
+            return;
+        }
+        default: {
+            graphene_rect_t bounds;
+            gsk_render_node_get_bounds(node, &bounds);
+            rects.push_back(bounds);
+            return;
+        }
+        }
+    }
+
+    // A node that draws the rows [top, bottom) of `surface`, the pixels of `area`.
+    static GskRenderNode* rowsNode(cairo_surface_t* surface, PixelArea const& area, int top, int bottom, double scale)
+    {
+        graphene_rect_t rect = GRAPHENE_RECT_INIT(float(area.x0 / scale), float(top / scale), float((area.x1 - area.x0) / scale), float((bottom - top) / scale));
         GskRenderNode* node = gsk_cairo_node_new(&rect);
         cairo_t* nodeCr = gsk_cairo_node_get_draw_context(node);
         cairo_pattern_t* pattern = recordablePattern(surface);
         cairo_matrix_t toPixels;
-        cairo_matrix_init_translate(&toPixels, -x0, -y0);
+        cairo_matrix_init_translate(&toPixels, -area.x0, -area.y0);
         cairo_matrix_scale(&toPixels, scale, scale);
         cairo_pattern_set_matrix(pattern, &toPixels);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
@@ -562,7 +651,6 @@ struct FrameNodes::StillViews {
         cairo_pattern_destroy(pattern);
         cairo_paint(nodeCr);
         cairo_destroy(nodeCr);
-        cairo_surface_destroy(surface);
         return node;
     }
 

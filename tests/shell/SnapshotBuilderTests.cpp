@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <vector>
 
 using namespace shell;
 
@@ -680,6 +681,98 @@ TEST(FrameNodes, StillLayersHoldAtMostAFewScreensAndTheRestDrawsViewByView)
     for (double seconds : { 1.04, 2.0, 2.02, 2.04 })
         drawFrame(seconds);
     EXPECT_EQ(layered.stillLayers(), 4u);
+}
+
+namespace {
+
+// The bounds of every cairo node in `node`'s tree, in the coordinates of `node`.
+void cairoNodeBounds(GskRenderNode* node, std::vector<graphene_rect_t>& found)
+{
+    switch (gsk_render_node_get_node_type(node)) {
+    case GSK_CAIRO_NODE: {
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(node, &bounds);
+        found.push_back(bounds);
+        return;
+    }
+    case GSK_CONTAINER_NODE:
+        for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i)
+            cairoNodeBounds(gsk_container_node_get_child(node, i), found);
+        return;
+    case GSK_TRANSFORM_NODE: {
+        std::vector<graphene_rect_t> inner;
+        cairoNodeBounds(gsk_transform_node_get_child(node), inner);
+        for (auto const& rect : inner) {
+            graphene_rect_t placed;
+            gsk_transform_transform_bounds(gsk_transform_node_get_transform(node), &rect, &placed);
+            found.push_back(placed);
+        }
+        return;
+    }
+    case GSK_CLIP_NODE:
+        cairoNodeBounds(gsk_clip_node_get_child(node), found);
+        return;
+    case GSK_OPACITY_NODE:
+        cairoNodeBounds(gsk_opacity_node_get_child(node), found);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+TEST(FrameNodes, AStillLayerDrawsOnlyTheRowsItsViewsDrewInto)
+{
+    // Still views at the top and the bottom of the screen, nothing between them: a turned square,
+    // and a clipping view whose child pokes out of it far up and down.
+    auto root = ui::View::make({ 0, 0, 120, 160 });
+    auto top = ui::View::make({ 10, 5, 100, 15 });
+    top->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    root->addSubview(top);
+    auto clip = ui::View::make({ 20, 120, 60, 30 });
+    clip->setClipsToBounds(true);
+    auto poking = ui::View::make({ 10, -100, 20, 200 });
+    poking->setBackgroundColor(ui::Color::rgba(0, 0, 1));
+    clip->addSubview(poking);
+    root->addSubview(clip);
+    auto turned = ui::View::make({ 90, 125, 14, 14 });
+    turned->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    turned->setTransform(ui::AffineTransform::makeRotation(std::numbers::pi / 4));
+    root->addSubview(turned);
+
+    int const width = 120, height = 160; // a point a pixel
+    FrameNodes layered(FrameNodes::Pictures::CairoSurfaces);
+    FrameNodes everyView(FrameNodes::Pictures::CairoSurfaces);
+    everyView.setStillLayers(false);
+    for (double seconds : { 0.0, 1.0, 1.02 }) {
+        auto tree = ui::RenderTree::build(*root, core::TimePoint {} + std::chrono::duration_cast<core::Duration>(std::chrono::duration<double>(seconds)));
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        layered.append(snapshot, *tree, width, height);
+        GskRenderNode* frame = gtk_snapshot_free_to_node(snapshot);
+        std::vector<graphene_rect_t> drawn;
+        cairoNodeBounds(frame, drawn);
+        gsk_render_node_unref(frame);
+        if (seconds < 1) {
+            EXPECT_TRUE(drawn.empty()); // nothing still yet
+            continue;
+        }
+        EXPECT_EQ(layered.stillLayers(), 1u);
+        ASSERT_FALSE(drawn.empty()) << seconds << " s";
+        // The layer's pixels are read where its views drew, never in the empty rows between them
+        // (the turned square reaches up to about 122, the clipped child down to 150).
+        for (auto const& rect : drawn) {
+            bool const above = rect.origin.y + rect.size.height <= 21, below = rect.origin.y >= 118 && rect.origin.y + rect.size.height <= 151;
+            EXPECT_TRUE(above || below) << rect.origin.y << " + " << rect.size.height << " at " << seconds << " s";
+        }
+        auto ours = drawWidget(layered, *tree, width, height);
+        auto expected = drawWidget(everyView, *tree, width, height);
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += ours->pixelAt(x, y) != expected->pixelAt(x, y);
+        EXPECT_EQ(differing, 0) << seconds << " s";
+    }
 }
 
 TEST(FrameNodes, DrawsTheViewsFromANodeOnOverWhatIsBelow)
