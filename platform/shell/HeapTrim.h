@@ -13,11 +13,14 @@ namespace shell::heap {
 // what a worker frees is reused by the others and can be given back by trimSoon().
 void configure();
 
-// The free pages of the heap go back to the system a second from now (main thread; one trim for
-// the calls within that second). Pages given back cost a fault each when they are used again, so this
-// follows large frees, not every frame.
+// The free pages of the heap go back to the system a second from now, on a thread of its own (main
+// thread; one trim for the calls within that second). Pages given back cost a fault each when they
+// are used again, so this follows large frees, not every frame.
 void trimSoon();
 // Counts `bytes` let go (main thread); trimSoon() once a megabyte or more has gathered.
 void released(std::size_t bytes);
+
+// For tests: what trimSoon() calls in the system's trim's place (main thread).
+void setTrimForTesting(void (*trim)());
 
 } // namespace shell::heap
