@@ -10,12 +10,9 @@ SoundContext SoundContext::make()
     return SoundContext { ++last };
 }
 
-QMAudioPlayer::MakeResult QMAudioPlayer::make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name)
+std::shared_ptr<QMAudioPlayer> QMAudioPlayer::make(std::shared_ptr<media::DecodedSound const> sound, std::string name)
 {
-    auto decoded = media::DecodedSound::decode(data);
-    if (!decoded)
-        return core::Error { name + ": " + decoded.error() };
-    return std::shared_ptr<QMAudioPlayer>(new QMAudioPlayer(std::move(*decoded), std::move(name)));
+    return std::shared_ptr<QMAudioPlayer>(new QMAudioPlayer(std::move(sound), std::move(name)));
 }
 
 QMAudioPlayer::QMAudioPlayer(std::shared_ptr<media::DecodedSound const> sound, std::string name)

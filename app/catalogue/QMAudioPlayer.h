@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct SoundContext {
     std::uint64_t id = 0;
@@ -26,8 +25,9 @@ struct SoundContext {
 class QMAudioPlayer final : public media::AudioPlayer {
 public:
     using MakeResult = core::Result<std::shared_ptr<QMAudioPlayer>>;
-    // A player of the file data, or the reason there is none (which names the sound).
-    static MakeResult make(std::shared_ptr<std::vector<std::uint8_t> const> data, std::string name);
+    // A player of a decoded sound (DecodedSound::decodeUncached); the sound service keeps the decoded
+    // sound by file name, so no player needs the file's bytes.
+    static std::shared_ptr<QMAudioPlayer> make(std::shared_ptr<media::DecodedSound const> sound, std::string name);
 
     SoundContext context() const { return m_context; }
     void setContext(SoundContext context) { m_context = context; }

@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -161,13 +162,8 @@ void QMSoundManager::setBackgroundMusicMuted(bool muted)
 
 void QMSoundManager::preloadSoundEffect(std::string const& name)
 {
-    auto data = soundEffectWithFilename(name);
-    if (!data)
-        return;
-    if (auto made = QMAudioPlayer::make(std::move(data), name))
+    if (auto made = makePlayer(name, false, SoundContext {}))
         (*made)->prepareToPlay();
-    else
-        core::Log::system("Sound " + made.error() + "; it is not played");
 }
 
 void QMSoundManager::preloadAllSoundEffects()
@@ -176,44 +172,45 @@ void QMSoundManager::preloadAllSoundEffects()
         preloadSoundEffect(name);
 }
 
-std::shared_ptr<std::vector<std::uint8_t> const> QMSoundManager::soundEffectWithFilename(std::string const& name)
+std::optional<media::DecodedSound::Result> QMSoundManager::soundEffectWithFilename(std::string const& name)
 {
     if (name.empty())
-        return nullptr;
+        return std::nullopt;
     {
         std::lock_guard lock(m_cacheLock);
         if (auto found = m_soundEffects.find(name); found != m_soundEffects.end())
             return found->second;
     }
-    // Read outside the lock; the exact name, extension included, inside the resources only.
+    // Read and decode outside the lock; the exact name, extension included, inside the resources only.
+    // Only the decoded sound is kept: the file's bytes go when this returns.
     if (!m_resources)
-        return nullptr;
+        return std::nullopt;
     auto contents = m_resources->readFile(name);
     if (!contents) {
         core::Log::system("Sound " + name + " is not played: " + contents.error());
-        return nullptr;
+        return std::nullopt;
     }
-    auto data = std::make_shared<std::vector<std::uint8_t> const>(contents->begin(), contents->end());
+    auto decoded = media::DecodedSound::decodeUncached(
+        std::span(reinterpret_cast<std::uint8_t const*>(contents->data()), contents->size()));
     std::lock_guard lock(m_cacheLock);
-    // When another thread read the same file meanwhile, its data stays: one data object per name.
-    return m_soundEffects.try_emplace(name, std::move(data)).first->second;
+    // When another thread decoded the same file meanwhile, its answer stays: one sound per name.
+    return m_soundEffects.try_emplace(name, std::move(decoded)).first->second;
 }
 
 QMAudioPlayer::MakeResult QMSoundManager::makePlayer(std::string const& name, bool loop, SoundContext context)
 {
-    auto data = soundEffectWithFilename(name);
-    if (!data)
+    auto sound = soundEffectWithFilename(name);
+    if (!sound)
         return core::Error { name + ": no sound data" };
-    auto made = QMAudioPlayer::make(std::move(data), name);
-    if (!made) {
-        core::Log::system("Sound " + made.error() + "; it is not played");
-        return made;
+    if (!*sound) {
+        core::Log::system("Sound " + name + ": " + sound->error() + "; it is not played");
+        return core::Error { name + ": " + sound->error() };
     }
-    auto const& player = *made;
+    auto player = QMAudioPlayer::make(**sound, name);
     player->setVolume(float(m_catalogue.volumeForSoundEffect(name)));
     player->setContext(context);
     player->setNumberOfLoops(loop ? -1 : 0);
-    return made;
+    return player;
 }
 
 void QMSoundManager::audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool)

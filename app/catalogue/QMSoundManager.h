@@ -1,14 +1,15 @@
 #pragma once
 // QMSoundManager: the play app's one sound service. It plays short effects by file name or by a
-// random pick from a catalogue category, keeps the data of every sound file it has read (by file
-// name, for as long as the service: one run of the app, or one test), tags players with their owner's SoundContext so the owner can
+// random pick from a catalogue category, keeps every sound file it has read decoded (by file name,
+// for as long as the service: one run of the app, or one test; the file's bytes are let go once
+// decoded, and a file that could not be decoded is kept as that reason), tags players with their owner's SoundContext so the owner can
 // pause, resume, stop or ask about its own sounds, and plays one music track at a time, started half a
 // second late at volume 0.5. Effects and music have separate mute flags.
 //
 // Threads: used on the main thread, except that the start-up job sets both mute flags and preloads
 // every catalogued sound on its background thread while the main thread may already play. The flags
 // are atomics; a music volume change asked for off the main thread is applied on the main loop; the
-// data cache is guarded by one lock held only around the dictionary. The player list, the music
+// sound cache is guarded by one lock held only around the dictionary. The player list, the music
 // player and every player call stay on the main thread.
 //
 // Failure is silent: a missing category, file or resource, or data that the player refuses, plays
@@ -18,12 +19,14 @@
 #include "core/Object.h"
 #include "core/ScheduledCall.h"
 #include "media/AudioPlayerDelegate.h"
+#include "media/DecodedSound.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +83,7 @@ public:
     void setMusicPlayer(std::shared_ptr<QMAudioPlayer> player) { m_musicPlayer = std::move(player); }
 
     // --- Preloading (any thread) ---
-    // Reads the file into the cache and prepares a throw-away player of it (decoding, output set-up).
+    // Reads and decodes the file into the cache and prepares a throw-away player of it (decoding, output set-up).
     void preloadSoundEffect(std::string const& name);
     // preloadSoundEffect() for every sound file of the catalogue, in its order.
     void preloadAllSoundEffects();
@@ -95,9 +98,10 @@ public:
         core::RunLoop& loop);
 
 private:
-    // The file's data from the cache, or read from the resources into it; nothing for no name, no
-    // such resource or a failed read (nothing is cached then).
-    std::shared_ptr<std::vector<std::uint8_t> const> soundEffectWithFilename(std::string const& name);
+    // The file's decoded sound, or why it could not be decoded, from the cache, or read from the
+    // resources and decoded into it; nothing for no name, no such resource or a failed read (nothing is
+    // cached then).
+    std::optional<media::DecodedSound::Result> soundEffectWithFilename(std::string const& name);
     QMAudioPlayer::MakeResult makePlayer(std::string const& name, bool loop, SoundContext context);
 
     std::shared_ptr<core::Bundle const> m_resources;
@@ -105,7 +109,7 @@ private:
     core::RunLoop& m_loop;
 
     std::mutex m_cacheLock;
-    std::map<std::string, std::shared_ptr<std::vector<std::uint8_t> const>, std::less<>> m_soundEffects;
+    std::map<std::string, media::DecodedSound::Result, std::less<>> m_soundEffects;
 
     std::vector<std::shared_ptr<QMAudioPlayer>> m_soundPlayers;
     std::atomic<bool> m_soundEffectsMuted { false };

@@ -4,8 +4,9 @@
 // memory with libsndfile (CAF, WAV, AIFF, OGG, FLAC, MP3 and the rest it knows) and converts rate and
 // channels with the sound output module's converter (media/SoundOutput.h). Thread-safe: the start-up job decodes while the main thread plays.
 //
-// decode() keeps its answer for as long as the data object lives, so that the sound service, which
-// keeps file data by name and makes a new player for every play, decodes each file once.
+// decode() keeps its answer for as long as the data object lives, so that players made of one data
+// object decode it once. A caller that keeps sounds by its own key decodes with decodeUncached() and
+// keeps the answer instead of the bytes.
 
 #include "core/Clock.h"
 #include "core/Result.h"
