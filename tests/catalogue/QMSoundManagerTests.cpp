@@ -97,8 +97,11 @@ TEST_F(QMSoundManagerTest, PlaysAnEffectAtItsCatalogueVolumeUntilItFinishes)
 
 TEST_F(QMSoundManagerTest, AFileThatCannotBePlayedPlaysNothingAndOnlyReadableFilesAreCached)
 {
-    for (auto name : { "", "missing.wav", "bad.wav", "../a.wav", "a" })
-        sounds->playSoundEffect(name);
+    // Twice: the second time the refusal comes from the cache.
+    for (int round = 0; round < 2; ++round) {
+        for (auto name : { "", "missing.wav", "bad.wav", "../a.wav", "a" })
+            sounds->playSoundEffect(name);
+    }
     EXPECT_TRUE(sounds->soundPlayers().empty());
     EXPECT_EQ(trace, "");
     // Nothing was cached for the missing file: once it exists it plays.
