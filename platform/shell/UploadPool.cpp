@@ -1,6 +1,11 @@
 #include "shell/UploadPool.h"
 
 #include <gtk/gtk.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
 #ifdef GDK_WINDOWING_X11
 #include <cairo-xlib.h>
 #include <gdk/x11/gdkx.h>
@@ -51,13 +56,33 @@ void UploadPool::keepFor(GdkSurface* surface)
     // A surface of our own on the window: cairo keeps one pool of segments per X connection.
     cairo_surface_t* window = cairo_xlib_surface_create(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface),
         DefaultVisualOfScreen(screen), size[0], size[1]);
-    // A picture of the window's size makes a pool that a frame's copy fits in; a small one made
-    // while it lives goes into the same pool, and keeps it once the large one is let go.
-    cairo_surface_t* large = cairo_surface_create_similar_image(window, CAIRO_FORMAT_ARGB32, size[0], size[1]);
-    m_keeper = cairo_surface_create_similar_image(window, CAIRO_FORMAT_ARGB32, 64, 64);
-    cairo_surface_destroy(large);
+    // cairo's pool is a buddy allocator of eight blocks, each the power of two above its first
+    // picture's size, and a copy of the whole window takes a block to itself. The keeper is a picture
+    // of just over half a block: it makes the pool with blocks that fit the window's copy, and takes a
+    // whole block, so every copy, of the whole window or of a part, splits or takes the same other
+    // block and reuses its pages (a small keeper would split a block of its own, which the smaller
+    // copies would then use while the whole window's went to another: two copies' worth touched).
+    std::size_t const copy = std::size_t(size[0]) * std::size_t(size[1]) * 4;
+    std::size_t block = std::size_t(1) << 16;
+    while (block <= copy)
+        block <<= 1;
+    int const rowBytes = 4096 * 4;
+    int const rows = int(block / 2 / rowBytes) + 1;
+    m_keeper = cairo_surface_create_similar_image(window, CAIRO_FORMAT_ARGB32, 4096, rows);
     cairo_surface_destroy(window);
-    if (cairo_surface_status(m_keeper) != CAIRO_STATUS_SUCCESS) {
+    // cairo cleared the keeper's pages; nothing reads them again, so they go back to the system. A
+    // keeper outside shared memory (no MIT-SHM: cairo then makes a picture in the heap) cannot be
+    // given back like that, and would hold nothing: it is let go.
+    bool givenBack = false;
+    if (cairo_surface_status(m_keeper) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(m_keeper);
+        auto const page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        auto const data = reinterpret_cast<std::uintptr_t>(cairo_image_surface_get_data(m_keeper));
+        std::uintptr_t const start = (data + page - 1) / page * page;
+        std::uintptr_t const end = (data + std::size_t(rows) * rowBytes) / page * page;
+        givenBack = data && end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_REMOVE) == 0;
+    }
+    if (!givenBack) {
         release();
         return;
     }

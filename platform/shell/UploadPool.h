@@ -4,10 +4,11 @@
 // through a shared-memory segment that cairo takes from a pool and destroys as soon as the pool is
 // empty again: each frame then gets fresh pages and faults a whole window's worth of them in while
 // it copies (600 faults for a 675 x 900 window, a third or more of a frame's drawing on a machine
-// where faults are dear). Holding one small picture in that pool keeps it, and the pages the copies
-// have touched, from one frame to the next (cairo sizes the pool for the window's copy; about 2.5
-// copies of the window stay touched, as a copy still being read pushes the next one elsewhere): the
-// canvas holds it while frames follow one another and lets it go when the screen is still, and it is
+// where faults are dear). Holding a picture in that pool keeps it, and the pages the copies have
+// touched, from one frame to the next: the canvas holds it while frames follow one another and lets it
+// go when the screen is still. The picture is placed so that every copy, of the whole window or of a
+// part, reuses the same window's worth of pages (about one copy of the window stays touched), and its
+// own pages are given back to the system at once. It is
 // made again for a window that has grown. Nothing on other display servers or under another of GSK's
 // renderers (the GL renderer draws into the window itself). Main thread only.
 
@@ -38,7 +39,7 @@ public:
 
 private:
 
-    cairo_surface_t* m_keeper = nullptr; // a small picture inside the pool
+    cairo_surface_t* m_keeper = nullptr; // a picture inside the pool, its pages given back
     std::array<int, 2> m_size {}; // the device pixels it was made for
 };
 

@@ -12,6 +12,9 @@
 #include <cairo-xlib.h>
 #include <gdk/x11/gdkx.h>
 #include <sys/resource.h>
+
+#include <fstream>
+#include <string>
 #endif
 
 namespace {
@@ -58,6 +61,22 @@ cairo_surface_t* paintedFrame(int width, int height)
     cairo_paint(cr);
     cairo_destroy(cr);
     return frame;
+}
+
+// Resident bytes of this process's System V shared memory (cairo's pool), from smaps.
+long sharedMemoryResident()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    long kib = 0;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && !(line[0] >= 'A' && line[0] <= 'Z'))
+            inside = line.find("SYSV") != std::string::npos;
+        else if (inside && line.rfind("Rss:", 0) == 0)
+            kib += std::stol(line.substr(4));
+    }
+    return kib * 1024;
 }
 
 #endif
@@ -113,6 +132,53 @@ TEST(UploadPoolDisplay, FramesCopiedToTheWindowReuseTheSamePagesUntilLetGoAlsoOn
     faultsOfOneCopy(window, frame);
     EXPECT_LT(faultsOfOneCopy(window, frame), 900L * 1000 * 4 / 4096 / 10);
     cairo_surface_destroy(frame);
+    gtk_window_destroy(GTK_WINDOW(window));
+#endif
+}
+
+// Frames copy the whole window or only the part that changed; all of them should reuse one window's
+// worth of the pool's pages, not one for the whole window and another for the parts.
+TEST(UploadPoolDisplay, CopiesOfTheWholeWindowAndOfItsPartsShareOneWindowsWorthOfPages)
+{
+    ASSERT_TRUE(displaytest::haveDisplay()) << "needs a display: run it under tests/scripts/under-xvfb.sh (ctest does)";
+#ifdef GDK_WINDOWING_X11
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+        GTEST_SKIP() << "not an X11 display";
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 640, 800);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(displaytest::spinUntil([&] { return gtk_widget_get_width(window) == 640; }));
+    if (!GSK_IS_CAIRO_RENDERER(gtk_native_get_renderer(GTK_NATIVE(window)))) {
+        gtk_window_destroy(GTK_WINDOW(window));
+        GTEST_SKIP() << "the window is not drawn by GSK's cairo renderer (GSK_RENDERER=cairo)";
+    }
+    long const copy = 640L * 800 * 4;
+    long const before = sharedMemoryResident();
+    shell::UploadPool pool;
+    pool.keepFor(window);
+    ASSERT_TRUE(pool.isKept());
+    // Holding the pool costs no resident pages of its own.
+    EXPECT_LT(sharedMemoryResident() - before, copy / 10);
+
+    // The whole window, a part just under half of it, a quarter, a little one; twice over.
+    std::array<std::array<int, 2>, 4> const sizes { { { 640, 800 }, { 640, 390 }, { 320, 400 }, { 120, 90 } } };
+    long faultsSecondRound = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (auto const& size : sizes) {
+            cairo_surface_t* frame = paintedFrame(size[0], size[1]);
+            long const faults = faultsOfOneCopy(window, frame);
+            if (round == 1)
+                faultsSecondRound += faults;
+            cairo_surface_destroy(frame);
+        }
+    }
+    if (sharedMemoryResident() - before < copy / 2) {
+        gtk_window_destroy(GTK_WINDOW(window));
+        GTEST_SKIP() << "this display's copies do not go through shared memory";
+    }
+    EXPECT_LT(sharedMemoryResident() - before, copy * 5 / 4);
+    EXPECT_LT(faultsSecondRound, copy / 4096 / 10);
+    pool.release();
     gtk_window_destroy(GTK_WINDOW(window));
 #endif
 }

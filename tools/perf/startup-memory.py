@@ -31,7 +31,9 @@ driver script (the headless host's format: tap, drag, down/move/up, tilt, advanc
 with xdotool in real time, points mapped onto the letterboxed window, tilts as held arrow keys, after
 the intro has played for --settle seconds. Resident memory is sampled every 50 ms; the figures are
 the peak and the peak of each stage of the script (a stage starts at each comment that follows a
-command), and the bare window's resident memory in the same run.
+command), and the bare window's resident memory in the same run. Beside each, the resident part of the
+System V shared memory (sampled every 0.5 s from smaps): with the cairo renderer on X11, the memory
+through which frames are copied to the X server.
 """
 
 import argparse
@@ -93,6 +95,20 @@ def rss_mib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
     return float("nan")
+
+
+def shared_memory_mib(pid):
+    """Resident pages of the System V shared-memory segments the process has attached: with GSK's cairo
+    renderer on X11, the memory through which frames are copied to the X server."""
+    total = 0
+    inside = False
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            if not line[0].isupper():
+                inside = "SYSV" in line
+            elif inside and line.startswith("Rss:"):
+                total += int(line.split()[1])
+    return total / 1024
 
 
 def cpu_seconds(pid):
@@ -254,27 +270,33 @@ class Window:
 
 
 class Sampler(threading.Thread):
-    """Resident memory of one process every 50 ms: the peak, and the peak of each named stage."""
+    """Resident memory of one process every 50 ms: the peak, and the peak of each named stage; and
+    every 0.5 s (reading smaps is dearer) the resident shared memory, its peak in each stage."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
         self.pid = pid
         self.stage = "launch and intro"
         self.peaks = {}
+        self.shared = {}
         self.running = True
 
     def run(self):
+        count = 0
         while self.running:
             try:
                 value = rss_mib(self.pid)
+                shared = shared_memory_mib(self.pid) if count % 10 == 0 else 0
             except OSError:
                 return
             self.peaks[self.stage] = max(self.peaks.get(self.stage, 0), value)
+            self.shared[self.stage] = max(self.shared.get(self.stage, 0), shared)
+            count += 1
             time.sleep(0.05)
 
 
 def play_party(app, script, env, settle, workdir, shots=None, screen=None):
-    """Plays `script` in the app's window; answers [(stage, peak MiB)] or None. With `shots`, the
+    """Plays `script` in the app's window; answers [(stage, peak MiB, peak shared MiB)] or None. With `shots`, the
     screen at the end of each stage goes there (X window dumps, numbered), to see that the party
     went as the script means."""
     config = os.path.join(workdir, "party-config")
@@ -313,7 +335,7 @@ def play_party(app, script, env, settle, workdir, shots=None, screen=None):
         sampler.running = False
         sampler.join()
         stop(process)
-    return list(sampler.peaks.items())
+    return [(name, peak, sampler.shared.get(name, 0)) for name, peak in sampler.peaks.items()]
 
 
 def summary(values, unit):
@@ -396,13 +418,14 @@ def main():
                 stages = play_party(app, args.party, env, args.settle, workdir, shots, fill)
                 bare_rss = run_one([bare], env, args.settle, screen=fill).get("rss")
                 if stages:
-                    peak = max(value for _, value in stages)
+                    peak = max(value for _, value, _ in stages)
                     if len(apps) > 1:
                         print(f"  {app}")
                     print(f"  whole party, peak     app {peak:.0f} MiB   bare {bare_rss or float('nan'):.0f} MiB"
-                          f"   over bare {peak - (bare_rss or float('nan')):.0f} MiB")
-                    for name, value in stages:
-                        print(f"    {name:<50} {value:5.0f} MiB")
+                          f"   over bare {peak - (bare_rss or float('nan')):.0f} MiB"
+                          f"   shared memory at most {max(shared for _, _, shared in stages):.1f} MiB")
+                    for name, value, shared in stages:
+                        print(f"    {name:<50} {value:5.0f} MiB   shared {shared:5.1f} MiB")
     finally:
         if server:
             server.terminate()
