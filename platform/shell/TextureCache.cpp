@@ -321,7 +321,7 @@ TextureCache::Entry& TextureCache::entry(std::shared_ptr<ui::Image const> const&
     if (it != m_entries.end()) {
         // Same address, same picture? A picture that died and whose address was reused is not.
         auto known = it->second.image.lock();
-        if (known == image && serves(it->second.pixelsPerPoint) && !(whole && it->second.cropped)) {
+        if (known == image && serves(it->second.pixelsPerPoint) && !(whole && it->second.cropped())) {
             it->second.drawnSincePrune = true;
             return it->second;
         }
@@ -383,8 +383,12 @@ void TextureCache::hold(Entry& entry, cairo_surface_t* surface, int width, int h
     entry.height = height;
     entry.x = x;
     entry.y = y;
-    entry.cropped = cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height;
-    entry.texture = entry.cropped ? nullptr : textureOverSurface(surface);
+    entry.texture = entry.cropped() ? nullptr : textureOverSurface(surface);
+}
+
+bool TextureCache::Entry::cropped() const
+{
+    return surface && (cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height);
 }
 
 std::optional<TextureCache::Entry> TextureCache::takePrepared(std::shared_ptr<ui::Image const> const& image, bool crops)

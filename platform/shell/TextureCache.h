@@ -121,7 +121,8 @@ private:
         cairo_surface_t* surface = nullptr; // the texture's pixels, or those within the clear margins
         int width = 0, height = 0; // the whole picture's pixels
         int x = 0, y = 0; // where `surface` lies in them
-        bool cropped = false; // `surface` holds part of them; there is no texture then
+        // Whether `surface` holds only part of them (there is no texture then).
+        bool cropped() const;
         // Drawn from `surface`, by their shape (width, height, tile width, tile height, device pixels
         // per unit across and down for one drawn pixel for pixel, else 0, opacity); the last used last.
         // A few, for a picture shown at several sizes at once.
